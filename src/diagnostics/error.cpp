@@ -1,0 +1,129 @@
+#include "diagnostics/error.h"
+
+#include <cstring>
+#include <string>
+
+#include "driver/run.h"
+
+namespace mxp {
+
+const std::array<ErrorEntry, ERR_COUNT> error_table = {{
+    {8000, "Internal malfunction '%s' -- Contact Morvex Systems"},
+    {8001, "Disk read failed (Return code = %s)"},
+    {8002, "Out of memory"},
+    {8003, "Macro stack not marked"},
+    {8004, "Out of memory for macro '%s'"},
+    {8005, "Out of memory for macro stack"},
+    {8006, "Stack frame pop failure"},
+    {8007, "Macro too long or missing %%ENDM"},
+    {8008, "No input file specified"},
+    {8009, "Can't open input file '%s'"},
+    {8010, "Can't create macro expansion file '%s'"},
+    {8012, "Include files nested too deeply"},
+    {2000, "Can't open include file '%s'"},
+    {2001, "Overflow in numeric constant"},
+    {2002, "Illegal digit in number"},
+    {2003, "Syntax error in number"},
+    {2004, "String has no closing quote"},
+    {2005, "String too long"},
+    {2006, "Badly placed %%ENDFOR"},
+    {2007, "Badly placed %%ENDM"},
+    {2008, "Badly placed %%ENDREPT"},
+    {2009, "Badly placed %%EXITM"},
+    {2010, "Invalid formal parameter name"},
+    {2011, "Runaway argument -- probably missing '>'"},
+    {2012, "END statement encountered unexpectedly"},
+    {2013, "This statement requires a label"},
+    {2014, "%%SWITCH statement without matching %%ENDSW"},
+    {2015, "%%ENDIF missing"},
+    {2016, "Too many formal parameters"},
+    {2017, "Division by zero"},
+    {2018, "Forward reference not allowed here"},
+    {2019, "Missing argument in expression"},
+    {2020, "Missing operator in expression"},
+    {2021, "Missing right parenthesis in expression"},
+    {2022, "NO prefix not allowed for option %s"},
+    {2023, "Option %s requires a value"},
+    {2024, "Option %s not allowed in program body"},
+    {2025, "Option %s may only be set in environment or cmd line"},
+    {2026, "Internal malfunction '%s' -- Contact Morvex Systems"},
+    {1000, "Environment variable 'INCLUDE' has not been set"},
+    {1001, "Illegal character in string"},
+    {1002, "Label not allowed here"},
+    {1003, "Missing END statement -- one has been inserted"},
+    {1004, "Unrecognized junk at end of operand field"},
+    {1005, "Undefined symbol '%s'"},
+    {1006, "Syntax error"},
+    {1007, "Value out of range"},
+    {8011, "Can't write macro expansion file '%s'"},
+}};
+
+static_assert(error_table.size() == ERR_COUNT);
+
+namespace {
+
+constexpr uint16_t ERROR_CODE_MIN = 2000;  // lower codes are warnings
+
+const char* severity(uint16_t code) { return code >= ERROR_CODE_MIN ? "Error  " : "Warning"; }
+
+}  // namespace
+
+void queue_err(Run& run, uint16_t raise, const char* text) {
+  ErrQueue& q = run.errs;
+  if (q.count >= ERR_PER_LINE) return;
+  uint16_t index = raise & ERR_INDEX_MASK;
+  if (index > ERR_COUNT) {
+    run.console.err("Internal Error: Illegal errcode\n");
+    return;
+  }
+  if (q.count == ERR_QUEUE_SLOTS || raise == 0) return;
+  ErrQueue::Slot& slot = q.slots[q.count++];
+  slot.index = index;
+  slot.text[0] = 0;
+  if ((raise & ERR_TEXT) && text) {
+    std::strncpy(slot.text, text, ERR_TEXT_MAX);
+    slot.text[ERR_TEXT_MAX] = 0;
+  }
+}
+
+void flush_errs(Run& run) {
+  ErrQueue& q = run.errs;
+  if (q.count == 0) return;
+  if (run.opt.verbose) run.console.out("\n");
+  // Reset first: a failed write below is fatal and must not report again.
+  int count = q.count;
+  q.count = 0;
+  for (int i = 0; i < count; ++i) {
+    const ErrorEntry& e = error_table[q.slots[i].index - 1];
+    std::string line = run.cur_name + ":" + std::to_string(run.line_no) + " " + severity(e.code) +
+                       " P" + std::to_string(e.code) + ": ";
+    format_message(line, e.message, q.slots[i].text);
+    if (run.out.is_open()) {
+      std::string file_line = "-----> " + line + "\r\n";
+      if (!run.out.write(file_line)) {
+        line += "\n";
+        run.console.err(line);
+        fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+      }
+    }
+    line += "\n";
+    run.console.err(line);
+  }
+}
+
+void fatal_err(Run& run, uint16_t raise, const char* text) {
+  uint16_t index = raise & ERR_INDEX_MASK;
+  if (index == 0 || index > ERR_COUNT) {
+    run.console.err("Internal Error: Illegal errcode in fatal_err()\n");
+    throw FatalError{};
+  }
+  const ErrorEntry& e = error_table[index - 1];
+  std::string msg = "Fatal Error P" + std::to_string(e.code);
+  if (!run.cur_name.empty()) msg += " (" + run.cur_name + ":" + std::to_string(run.line_no) + ")";
+  msg += ": ";
+  format_message(msg, e.message, (raise & ERR_TEXT) ? text : nullptr);
+  run.console.err(msg);
+  throw FatalError{};
+}
+
+}  // namespace mxp

@@ -1,0 +1,166 @@
+#include "driver/cond.h"
+
+#include <cstring>
+
+#include "diagnostics/error.h"
+#include "driver/dispatch.h"
+#include "driver/run.h"
+#include "input/linescan.h"
+#include "input/scanner.h"
+#include "macros/invoke.h"
+#include "output/writer.h"
+#include "symbols/parser.h"
+
+namespace mxp {
+namespace {
+
+void finish_statement(Run& run) {
+  finish_line(run);
+  write_statement(run);
+}
+
+bool is_if_opener(uint16_t t) {
+  return t == TOK_IF || t == TOK_IFEQ || t == TOK_IFNE || t == TOK_IFB || t == TOK_IFNB ||
+         t == TOK_IFDEF || t == TOK_IFNDEF;
+}
+
+// An END met while skipping ends the run; it is written unchanged.
+void end_in_skip(Run& run, uint16_t err) {
+  run.end_seen = true;
+  queue_err(run, err);
+  finish_line(run);
+  write_line(run);
+}
+
+// Skips the lines of a conditional block, writing each commented. With
+// alternatives it stops at %ELSE, at a true %ELSEIF or at the matching
+// %ENDIF; without, only at the matching %ENDIF. Returns true when a false
+// %ELSEIF ended the call and skipping must go on.
+bool skip_if_block(Run& run, bool alternatives) {
+  for (int16_t nesting = 1;;) {
+    uint16_t t = statement_head(run);
+    if (is_if_opener(t)) {
+      ++nesting;
+    } else if (t == TOK_ELSE && nesting == 1 && alternatives) {
+      finish_statement(run);
+      return false;
+    } else if (t == TOK_ELSEIF && nesting == 1 && alternatives) {
+      uint16_t cond = eval_cond(run);
+      if (scan_token(run) != TOK_EOS) queue_err(run, W_JUNK);
+      finish_statement(run);
+      return cond == 0;
+    } else if (t == TOK_ENDIF) {
+      --nesting;
+    } else if (t == TOK_END) {
+      end_in_skip(run, E_ENDIF_MISSING);
+      return false;
+    }
+    finish_statement(run);
+    if (nesting == 0) return false;
+  }
+}
+
+// Skips the lines of a switch block until a case is selected (unless
+// to_end) or the matching %ENDSW has been passed.
+void skip_switch(Run& run, uint16_t selector, bool to_end) {
+  for (int16_t nesting = 1;;) {
+    uint16_t t = statement_head(run);
+    if (t == TOK_END) {
+      end_in_skip(run, E_SWITCH_UNCLOSED);
+      return;
+    }
+    if (t == TOK_SWITCH) {
+      ++nesting;
+    } else if (t == TOK_CASE) {
+      // Every %CASE value passed is evaluated, at any depth.
+      uint16_t v = eval_expr(run);
+      if (scan_token(run) != TOK_EOS) queue_err(run, W_JUNK);
+      if (nesting == 1 && !to_end && v == selector) {
+        finish_statement(run);
+        return;
+      }
+    } else if (t == TOK_DEFAULT && nesting == 1 && !to_end) {
+      finish_statement(run);
+      return;
+    } else if (t == TOK_ENDSW) {
+      --nesting;
+    }
+    finish_statement(run);
+    if (nesting == 0) return;
+  }
+}
+
+}  // namespace
+
+// %IF expr, %IFEQ a,b, %IFNE a,b, %IFB a, %IFNB a, %IFDEF name, %IFNDEF name
+void if_statement(Run& run, uint16_t token) {
+  bool test = false;
+  bool release = false;
+  uint16_t first = 0;
+  switch (token) {
+    case TOK_IF:
+      test = eval_cond(run) != 0;
+      break;
+    case TOK_IFEQ:
+    case TOK_IFNE: {
+      bool done = false;
+      first = read_argument(run, done);
+      uint16_t second = done ? first : read_argument(run, done);
+      const char* a = reinterpret_cast<const char*>(run.stack.text_at(first));
+      const char* b = reinterpret_cast<const char*>(run.stack.text_at(second));
+      test = (std::strcmp(a, b) == 0) == (token == TOK_IFEQ);
+      release = true;
+      break;
+    }
+    case TOK_IFB:
+    case TOK_IFNB: {
+      bool done = false;
+      first = read_argument(run, done);
+      test = (*run.stack.text_at(first) == 0) == (token == TOK_IFB);
+      release = true;
+      break;
+    }
+    default: {  // %IFDEF, %IFNDEF
+      bool defined = false;
+      if (scan_token(run) != TOK_NAME) {
+        queue_err(run, W_SYNTAX);
+      } else {
+        const sym_entry* sym = run.names.find_sym(run.scan.tok_text);
+        defined = sym && !(sym->flags & SYM_UNDEF);
+      }
+      test = defined == (token == TOK_IFDEF);
+      break;
+    }
+  }
+  if (scan_token(run) != TOK_EOS) queue_err(run, W_JUNK);
+  finish_statement(run);
+  if (!test)
+    while (skip_if_block(run, true)) {
+    }
+  if (release) run.stack.release(first);
+}
+
+// %ELSE or %ELSEIF after the chosen branch: skip to the matching %ENDIF.
+void else_statement(Run& run) {
+  finish_statement(run);
+  skip_if_block(run, false);
+}
+
+void endif_statement(Run& run) { finish_statement(run); }
+
+// %SWITCH expr
+void switch_statement(Run& run) {
+  uint16_t selector = eval_cond(run);
+  finish_statement(run);
+  skip_switch(run, selector, false);
+}
+
+// %CASE or %DEFAULT after the chosen case: skip past the matching %ENDSW.
+void case_statement(Run& run) {
+  finish_statement(run);
+  skip_switch(run, 0, true);
+}
+
+void endsw_statement(Run& run) { finish_statement(run); }
+
+}  // namespace mxp

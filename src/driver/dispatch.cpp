@@ -1,0 +1,195 @@
+#include "driver/dispatch.h"
+
+#include <cstring>
+#include <string>
+
+#include "diagnostics/error.h"
+#include "driver/cond.h"
+#include "driver/run.h"
+#include "input/linescan.h"
+#include "input/scanner.h"
+#include "macros/define.h"
+#include "macros/invoke.h"
+#include "macros/repeat.h"
+#include "output/writer.h"
+#include "symbols/parser.h"
+
+namespace mxp {
+namespace {
+
+constexpr const char* NO_LABEL_MACRO = "Badmacro";
+constexpr size_t LABEL_MAX = sizeof(Run::label_text) - 1;  // 31 characters
+
+void pass_through(Run& run) {
+  finish_line(run);
+  write_line(run);
+}
+
+bool label_not_allowed(uint16_t token) {
+  switch (token) {
+    case TOK_ENDM: case TOK_EXITM: case TOK_REPT: case TOK_FOR: case TOK_ENDREPT:
+    case TOK_ENDFOR: case TOK_INCLUDE: case TOK_IF: case TOK_IFEQ: case TOK_IFNE:
+    case TOK_IFB: case TOK_IFNB: case TOK_IFDEF: case TOK_IFNDEF: case TOK_ELSE:
+    case TOK_ELSEIF: case TOK_ENDIF: case TOK_SWITCH: case TOK_CASE: case TOK_DEFAULT:
+    case TOK_ENDSW:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// label EQU expression / label TEQ expression
+void symbol_definition(Run& run, uint16_t token) {
+  if (!run.label_seen) {
+    queue_err(run, E_LABEL_REQUIRED);
+    pass_through(run);
+    return;
+  }
+  sym_entry* sym = run.names.find_sym(run.label_text);
+  if (!sym) sym = run.names.add_sym(run.label_text);
+  run.eval.undef_warn = false;
+  uint16_t value = eval_expr(run);
+  run.eval.undef_warn = true;
+  sym->value = value;
+  sym->flags = token == TOK_EQU ? SYM_EQU : 0;
+  if (run.eval.forward_ref) sym->flags |= SYM_UNDEF;
+  if (scan_token(run) != TOK_EOS) queue_err(run, W_JUNK);
+  pass_through(run);
+}
+
+// %INCLUDE name / %INCLUDE 'name' / %INCLUDE <name>
+void include_statement(Run& run) {
+  ScanState& s = run.scan;
+  uint16_t t = scan_token(run);
+  bool search = t == '<';
+  if (search) t = scan_token(run);
+  std::string inc_name(s.tok_text, s.tok_text_len);
+  if (t != TOK_STRING) {
+    // Names and keywords contribute their text; punctuation and numbers nothing.
+    while ((t = scan_token(run)) != '>' && t != TOK_EOS) inc_name.append(s.tok_text, s.tok_text_len);
+  }
+  finish_line(run);
+  write_include_line(run, search, inc_name);
+  pushinc(run);
+  if (search) {
+    if (run.include_dir.empty()) queue_err(run, W_INCLUDE_NOT_SET);
+    run.cur_name = run.include_dir + inc_name;
+  } else {
+    run.cur_name = inc_name;
+  }
+  run.cur_file = open_source(run, run.cur_name);
+  if (!run.cur_file) {
+    queue_err(run, E_OPEN_INCLUDE | ERR_TEXT, run.cur_name.c_str());
+    popinc(run);
+  } else {
+    run.line_no = 0;
+  }
+}
+
+void exitm_statement(Run& run) {
+  finish_line(run);
+  write_statement(run);
+  const expansion_frame& f = run.stack.frame;
+  if (!f.expanding) queue_err(run, E_BAD_EXITM);
+  else if (f.kind == FRAME_MACRO) end_macro(run);
+  else exit_block(run);
+}
+
+void closing_statement(Run& run, void (*handler)(Run&)) {
+  finish_line(run);
+  write_statement(run);
+  handler(run);
+}
+
+}  // namespace
+
+uint16_t statement_head(Run& run) {
+  next_line(run);
+  uint16_t t = scan_token(run);
+  run.label_seen = false;
+  if (t == TOK_CONTROL) {
+    finish_line(run);
+    return t;
+  }
+  if (t == TOK_LABEL) {
+    run.label_seen = true;
+    size_t n = run.scan.tok_text_len < LABEL_MAX ? run.scan.tok_text_len : LABEL_MAX;
+    std::memcpy(run.label_text, run.scan.tok_text, n);
+    run.label_text[n] = 0;
+    t = scan_token(run);
+    if (t == ':') t = scan_token(run);
+  }
+  return t;
+}
+
+void dispatch_statement(Run& run, uint16_t token) {
+  if (run.label_seen && label_not_allowed(token)) queue_err(run, W_LABEL_NOT_ALLOWED);
+  switch (token) {
+    case TOK_END:
+      pass_through(run);
+      run.end_seen = true;
+      break;
+    case TOK_EQU:
+    case TOK_TEQ:
+      symbol_definition(run, token);
+      break;
+    case TOK_MACRO:
+      if (!run.label_seen) queue_err(run, E_LABEL_REQUIRED);
+      define_macro(run, run.label_seen ? run.label_text : NO_LABEL_MACRO);
+      break;
+    case TOK_ENDM:
+      closing_statement(run, end_macro);
+      break;
+    case TOK_EXITM:
+      exitm_statement(run);
+      break;
+    case TOK_REPT:
+      rept_statement(run);
+      break;
+    case TOK_FOR:
+      for_statement(run);
+      break;
+    case TOK_ENDREPT:
+      closing_statement(run, endrept_statement);
+      break;
+    case TOK_ENDFOR:
+      closing_statement(run, endfor_statement);
+      break;
+    case TOK_INCLUDE:
+      include_statement(run);
+      break;
+    case TOK_IF: case TOK_IFEQ: case TOK_IFNE: case TOK_IFB: case TOK_IFNB:
+    case TOK_IFDEF: case TOK_IFNDEF:
+      if_statement(run, token);
+      break;
+    case TOK_ELSE:
+    case TOK_ELSEIF:
+      else_statement(run);
+      break;
+    case TOK_ENDIF:
+      endif_statement(run);
+      break;
+    case TOK_SWITCH:
+      switch_statement(run);
+      break;
+    case TOK_CASE:
+    case TOK_DEFAULT:
+      case_statement(run);
+      break;
+    case TOK_ENDSW:
+      endsw_statement(run);
+      break;
+    case TOK_NAME:
+      if (const macro_entry* m = run.names.find_macro(run.scan.tok_text); m && m->body) {
+        macro_call(run, m);
+        break;
+      }
+      pass_through(run);
+      break;
+    default:
+      pass_through(run);
+      break;
+  }
+}
+
+}  // namespace mxp

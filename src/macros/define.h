@@ -1,0 +1,29 @@
+// %MACRO definitions, the formal-name list and the capture of bodies.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mxp {
+
+struct Run;
+
+// name %MACRO formal, ...  ...  %ENDM
+void define_macro(Run& run, const char* name);
+
+// Reads up to max names of the rest of the statement into the formal-name
+// list; returns how many were read.
+uint8_t read_formals(Run& run, int max);
+
+// Reads lines up to the closing statement that matches the one just carried
+// out, writing each commented and, with keep, pushing its encoding onto the
+// expansion stack. Returns the number of %LOCAL names at the outer level.
+uint8_t capture_body(Run& run, bool keep);
+
+void formals_clear(Run& run);
+// Appends an entry; returns its number, or 0 (after error 2016) when full.
+int formal_add(Run& run, const char* text);
+// Lowest entry number whose text equals name, or 0.
+int formal_index(const Run& run, const char* name, size_t len);
+
+}  // namespace mxp

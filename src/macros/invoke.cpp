@@ -1,0 +1,197 @@
+#include "macros/invoke.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "diagnostics/error.h"
+#include "driver/run.h"
+#include "input/linescan.h"
+#include "input/scanner.h"
+#include "macros/body.h"
+#include "output/writer.h"
+#include "symbols/parser.h"
+
+namespace mxp {
+namespace {
+
+bool is_reference(const uint8_t* p) { return p[0] == REF && p[1] < ESCAPE_BASE; }
+
+// Reads tokens in the blank-returning mode up to ',', a blank run or the end.
+uint16_t plain_argument_rest(Run& run) {
+  run.scan.skip_blanks = false;
+  uint16_t t;
+  while ((t = scan_token(run)) != ',' && t != TOK_BLANKS && t != TOK_EOS) run.stack.push_token(run);
+  return t;
+}
+
+// After an argument: the end of the statement, a ',' separator, or the
+// start of the next argument, which is put back.
+void after_argument(Run& run, bool& done) {
+  uint16_t t = scan_token(run);
+  if (t == TOK_EOS) done = true;
+  else if (t != ',') unscan(run);
+}
+
+void bracketed_argument(Run& run) {
+  run.scan.skip_blanks = false;
+  for (int depth = 1;;) {
+    uint16_t t = scan_token(run);
+    if (t == TOK_EOS) {
+      queue_err(run, E_RUNAWAY_ARGUMENT);
+      return;
+    }
+    if (t == '<') {
+      ++depth;
+    } else if (t == '>') {
+      if (--depth == 0) return;
+    } else if (t == '^') {
+      // The next character is taken as it is, not as a token.
+      uint8_t c = *run.scan_pos;
+      if (c == '\n') {
+        queue_err(run, E_RUNAWAY_ARGUMENT);
+        return;
+      }
+      run.stack.push_bytes(run, &c, 1);
+      ++run.scan_pos;
+      continue;
+    }
+    run.stack.push_token(run);
+  }
+}
+
+}  // namespace
+
+const uint8_t* read_pos_ptr(Run& run, const ReadPos& pos) {
+  return (pos.body ? pos.body : run.stack.text_at(0)) + pos.offset;
+}
+
+void format_label(Run& run, char* out) {
+  std::snprintf(out, 8, "??%04u", static_cast<unsigned>(run.label_counter));
+  ++run.label_counter;
+}
+
+uint16_t read_argument(Run& run, bool& done) {
+  ExpansionStack& st = run.stack;
+  uint16_t start = st.top();
+  uint16_t t = scan_token(run);
+  switch (t) {
+    case '%': {
+      char number[8];
+      std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(eval_cond(run)));
+      st.push_text(run, number, true);
+      if (scan_token(run) == TOK_EOS) done = true;
+      return start;
+    }
+    case ',':
+      st.push_text(run, "", true);
+      return start;
+    case TOK_EOS:
+      st.push_text(run, "", true);
+      done = true;
+      return start;
+    case '<':
+      bracketed_argument(run);
+      st.push_text(run, "", true);
+      run.scan.skip_blanks = true;
+      after_argument(run, done);
+      return start;
+    case '^':
+      scan_token(run);
+      [[fallthrough]];
+    default:
+      break;
+  }
+  st.push_token(run);
+  t = plain_argument_rest(run);
+  st.push_text(run, "", true);
+  run.scan.skip_blanks = true;
+  if (t == TOK_EOS) done = true;
+  else if (t == TOK_BLANKS) after_argument(run, done);
+  return start;
+}
+
+int bind_arguments(Run& run, int count, int first) {
+  uint16_t offsets[FRAME_TEXTS];
+  bool done = false;
+  int i = 0;
+  while (i < count && !done) offsets[i++] = read_argument(run, done);
+  if (!done && count != 0) queue_err(run, W_JUNK);
+  uint16_t* texts = run.stack.frame.texts;
+  for (int j = 0; j < i; ++j) texts[first + j] = offsets[j];
+  for (int j = i; j < count; ++j) texts[first + j] = run.stack.push_text(run, "", true);
+  return i;
+}
+
+void macro_call(Run& run, const macro_entry* m) {
+  const uint8_t* name = run.scan.tok_start;
+  ExpansionStack& st = run.stack;
+  st.push_frame(run, FRAME_MACRO, m);
+  bind_arguments(run, m->formal_count, 0);
+  finish_line(run);
+  write_call_line(run, name);
+  ++run.expansion_depth;
+  write_listoff_line(run);
+  for (int i = 0; i < m->local_count; ++i) {
+    char label[8];
+    format_label(run, label);
+    st.frame.texts[m->formal_count + i] = st.push_text(run, label, true);
+  }
+  st.frame.expanding = true;
+  st.frame.read_pos = {m->body, 0};
+}
+
+const uint8_t* substitute_line(Run& run, const uint8_t* p) {
+  std::vector<uint8_t>& buf = run.line_buf;
+  size_t len = 0;
+  auto append = [&](const uint8_t* bytes, size_t n) {
+    if (len + n + 1 > buf.size()) buf.resize((len + n + 1) * 2);
+    std::memcpy(buf.data() + len, bytes, n);
+    len += n;
+  };
+  bool after_ref = false;
+  for (;;) {
+    uint8_t b = *p;
+    if (b == '\n') {
+      append(p, 1);
+      ++p;
+      break;
+    }
+    if (b == REF) {
+      uint8_t k = p[1];
+      p += 2;
+      if (k >= ESCAPE_BASE) {
+        uint8_t literal = static_cast<uint8_t>(k - ESCAPE_BASE);
+        append(&literal, 1);
+        after_ref = false;
+      } else {
+        uint16_t off = (k >= 1 && k <= FRAME_TEXTS) ? run.stack.frame.texts[k - 1] : 0;
+        const uint8_t* text = run.stack.text_at(off);
+        append(text, std::strlen(reinterpret_cast<const char*>(text)));
+        after_ref = true;
+      }
+      continue;
+    }
+    if (b == LITERAL_AMP) {
+      append(reinterpret_cast<const uint8_t*>("&"), 1);
+    } else if (b != '&' || !(after_ref || is_reference(p + 1))) {
+      append(p, 1);  // an '&' that touches a reference joins and is dropped
+    }
+    after_ref = false;
+    ++p;
+  }
+  buf[len] = 0;
+  run.line_buf_len = len;
+  return p;
+}
+
+void end_macro(Run& run) {
+  expansion_frame& f = run.stack.frame;
+  if (!f.expanding || f.kind != FRAME_MACRO) queue_err(run, E_BAD_ENDM);
+  if (f.expanding) {
+    run.stack.pop_frame(run);
+    write_liston_line(run);
+    --run.expansion_depth;
+  }
+}
+
+}  // namespace mxp

@@ -1,0 +1,34 @@
+// Writers of the expansion file and the progress display.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace mxp {
+
+struct Run;
+
+// Each writer writes the current line (finish_line has been called for it),
+// subject to the suppression rules inside expansions, then reports the
+// line's diagnostics.
+void write_line(Run& run);
+void write_statement(Run& run);
+void write_call_line(Run& run, const uint8_t* name_pos);
+
+// "\tlistoff" or "\tliston" (nothing with ASMDIRS off), then "\r\n".
+void write_listoff_line(Run& run);
+void write_liston_line(Run& run);
+
+// "$SETLN(name)" or "$SETLNSRCH(name)" completed by the commented statement.
+void write_include_line(Run& run, bool search, std::string_view name);
+
+// "$RESETLN" at the end of an include file.
+void write_resetln(Run& run);
+
+// Raw bytes into the expansion file; a failed write is fatal.
+void out_write(Run& run, const void* data, size_t size);
+inline void out_write(Run& run, std::string_view text) { out_write(run, text.data(), text.size()); }
+
+void show_progress(Run& run);
+
+}  // namespace mxp

@@ -1,0 +1,29 @@
+#include "platform/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace mxp {
+namespace {
+
+void write_all(int fd, std::string_view text) {
+  const char* p = text.data();
+  size_t left = text.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // console output errors are ignored
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+void StdConsole::out(std::string_view text) { write_all(1, text); }
+void StdConsole::err(std::string_view text) { write_all(2, text); }
+
+}  // namespace mxp

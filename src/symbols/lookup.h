@@ -1,0 +1,65 @@
+// The name table: symbols and macros in two hash tables of the same shape.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace mxp {
+
+constexpr int HASH_SIZE = 101;
+constexpr int POOL_BLOCK = 512;
+
+constexpr uint16_t SYM_EQU = 0x08;    // last defined by EQU or DEFINE
+constexpr uint16_t SYM_UNDEF = 0x10;  // no valid value yet
+
+struct sym_entry {
+  const char* name;   // in the name pool
+  sym_entry* next;    // next older entry of the bucket
+  uint16_t flags;
+  uint16_t value;
+};
+
+struct macro_entry {
+  const char* name;
+  macro_entry* next;
+  const uint8_t* body;    // stored body, or nullptr while it is captured
+  uint8_t formal_count;   // P
+  uint8_t local_count;    // L
+};
+
+// The hash the keyword tables share: h = h * 16 + c over the bytes taken
+// as signed, kept to 16 bits; the bucket is h modulo 101.
+constexpr int name_hash(const char* name) {
+  uint16_t h = 0;
+  for (; *name; ++name) h = static_cast<uint16_t>((h << 4) + static_cast<signed char>(*name));
+  return h % HASH_SIZE;
+}
+
+class NameTable {
+ public:
+  sym_entry* add_sym(const char* name);
+  sym_entry* find_sym(const char* name) const;
+  macro_entry* add_macro(const char* name);
+  macro_entry* find_macro(const char* name) const;
+
+  // Keeps a stored macro body until the end of the run.
+  const uint8_t* keep_body(std::vector<uint8_t>&& body);
+
+ private:
+  const char* save_name(const char* name);
+  template <class T>
+  T* new_entry();
+
+  sym_entry* sym_buckets_[HASH_SIZE] = {};
+  macro_entry* macro_buckets_[HASH_SIZE] = {};
+  std::vector<std::unique_ptr<char[]>> pool_blocks_;
+  char* pool_free_ = nullptr;
+  int pool_left_ = 0;
+  std::vector<std::unique_ptr<sym_entry[]>> sym_blocks_;
+  std::vector<std::unique_ptr<macro_entry[]>> macro_blocks_;
+  size_t sym_used_ = 0, macro_used_ = 0;
+  std::vector<std::vector<uint8_t>> bodies_;
+};
+
+}  // namespace mxp
