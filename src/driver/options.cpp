@@ -34,7 +34,7 @@ std::string upper(std::string_view s) {
   return out;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) { return c == ' '; }
 
 }  // namespace
 
