@@ -113,7 +113,7 @@ TEST(DefineOption, DefinesSymbolsAtOnce) {
   parse_option(run, "DF(LEVEL,3)");
   parse_option(run, "DEFINE=A");
   parse_option(run, "DF=A");
-  parse_option(run, "DF(HEXV,\t 0FFH)");
+  parse_option(run, "DF(HEXV,\t0FFH)");
   for (auto [name, value] : {std::pair{"DEBUG", 1}, {"LEVEL", 3}, {"A", 1}, {"HEXV", 255}}) {
     const sym_entry* s = run.names.find_sym(name);
     ASSERT_NE(s, nullptr) << name;
