@@ -34,6 +34,7 @@ import re
 import subprocess
 import sys
 import tempfile
+import zlib
 
 TIMEOUT_SECONDS = 20
 KNOWN_KEYS = {"name", "files", "args", "env", "outputs", "stdout", "stderr",
@@ -73,7 +74,9 @@ def matches(expected, actual):
 def shown(line):
     text = repr(line)[1:]
     if len(text) > MAX_SHOWN_LINE:
-        text = text[:MAX_SHOWN_LINE] + "...(%d bytes)" % len(line)
+        # The checksum keeps long lines that differ past the cut apart.
+        text = text[:MAX_SHOWN_LINE] + "...(%d bytes, crc %08x)" % (
+            len(line), zlib.crc32(line))
     return text
 
 
