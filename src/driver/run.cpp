@@ -73,8 +73,11 @@ void Run::release_file(SourceFile* f) {
   close_source(f);
 }
 
-int run_mxp(const std::vector<std::string>& args, const char* include_env, Console& console) {
+int run_mxp(const std::vector<std::string>& args, const char* include_env, Console& console,
+            const RunLimits& limits) {
   Run run(console);
+  run.line_budget = limits.max_lines;
+  run.out.set_limit(limits.max_output);
   try {
     try {
       return preprocess(run, args, include_env);

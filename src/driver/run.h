@@ -42,6 +42,7 @@ struct Run {
   Options opt;
   std::string include_dir;   // INCLUDE, ending with a separator when set
   bool end_seen = false;
+  uint64_t line_budget = 0;  // lines left before the run is stopped; 0 = no bound
 
   ErrQueue errs;
   OutputFile out;

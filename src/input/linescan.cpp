@@ -80,6 +80,7 @@ void set_buffer_line(Run& run, const char* line) {
 }
 
 void next_line(Run& run) {
+  if (run.line_budget && --run.line_budget == 0) throw FatalError{};
   expansion_frame& f = run.stack.frame;
   if (f.expanding) {
     const uint8_t* at = read_pos_ptr(run, f.read_pos);

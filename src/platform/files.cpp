@@ -77,6 +77,8 @@ bool OutputFile::create(const std::string& dos_path) {
 }
 
 bool OutputFile::drain(const char* data, size_t size) {
+  drained_ += size;
+  if (limit_ && drained_ > limit_) return false;
   if (discard_) return true;
   while (size > 0) {
     ssize_t n = ::write(fd_, data, size);

@@ -47,6 +47,8 @@ class OutputFile {
   bool put(char c) { return write(&c, 1); }
 
   bool flush();
+  // Writes past this many bytes fail (0: no bound).
+  void set_limit(uint64_t bytes) { limit_ = bytes; }
   // Flushes and closes; false when anything written was lost.
   bool close();
 
@@ -58,6 +60,8 @@ class OutputFile {
   bool owns_fd_ = false;
   bool discard_ = false;
   size_t used_ = 0;
+  uint64_t limit_ = 0;
+  uint64_t drained_ = 0;
   char buffer_[BUFFER_SIZE];
 };
 
