@@ -56,6 +56,7 @@ const std::array<ErrorEntry, ERR_COUNT> error_table = {{
     {1006, "Syntax error"},
     {1007, "Value out of range"},
     {8011, "Can't write macro expansion file '%s'"},
+    {8013, "Can't write dependency file '%s'"},
 }};
 
 static_assert(error_table.size() == ERR_COUNT);

@@ -62,7 +62,8 @@ enum ErrIndex : uint16_t {
   W_SYNTAX,                // 1006
   W_VALUE_RANGE,           // 1007
   E_WRITE_OUTPUT,          // 8011, appended so that every older index stays
-  ERR_COUNT = E_WRITE_OUTPUT
+  E_WRITE_DEPFILE,         // 8013
+  ERR_COUNT = E_WRITE_DEPFILE
 };
 
 struct ErrorEntry {

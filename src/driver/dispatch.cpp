@@ -71,13 +71,19 @@ void include_statement(Run& run) {
   finish_line(run);
   write_include_line(run, search, inc_name);
   pushinc(run);
-  if (search) {
-    if (run.include_dir.empty()) queue_err(run, W_INCLUDE_NOT_SET);
-    run.cur_name = run.include_dir + inc_name;
+  run.cur_name = inc_name;
+  if (search && run.include_dirs.empty()) queue_err(run, W_INCLUDE_NOT_SET);
+  if (search && !run.include_dirs.empty()) {
+    // The first directory of the list that has the file wins; a failure
+    // names the path tried in the first one.
+    for (const std::string& dir : run.include_dirs) {
+      run.cur_name = dir + inc_name;
+      if ((run.cur_file = open_source(run, run.cur_name))) break;
+    }
+    if (!run.cur_file) run.cur_name = run.include_dirs.front() + inc_name;
   } else {
-    run.cur_name = inc_name;
+    run.cur_file = open_source(run, run.cur_name);
   }
-  run.cur_file = open_source(run, run.cur_name);
   if (!run.cur_file) {
     queue_err(run, E_OPEN_INCLUDE | ERR_TEXT, run.cur_name.c_str());
     popinc(run);

@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <algorithm>
+#include <fstream>
 #include <new>
 
 #include "driver/dispatch.h"
@@ -18,18 +19,86 @@ constexpr const char* BANNER =
 constexpr const char* PROGRESS_NOTICE = "Processing ... One dot ('.') signifies ten lines.\n";
 constexpr const char* SOURCE_EXT = ".asm";
 constexpr const char* EXPANSION_EXT = ".mxp";
+constexpr const char* VERSION_TEXT = "mxp 1.11\n";
+constexpr const char* USAGE_TEXT =
+    "Usage: mxp SOURCE [OPTION...]\n"
+    "\n"
+    "Reads SOURCE (default extension .asm) and the files it includes, carries out\n"
+    "its macro, repetition, conditional and include statements, and writes the\n"
+    "macro expansion file (default: the base name with .mxp, in the current\n"
+    "directory). Diagnostics go into that file and to standard error.\n"
+    "\n"
+    "Options (any case; NOname turns a switch off; values as name=value or name(value)):\n"
+    "  QUIET          QU   off    no file-name lines and no closing line end\n"
+    "  ASMDIRS        ADS  on     write \\tlistoff and \\tliston around expansions\n"
+    "  VERBOSE        VB   off    banner, progress notice, one dot per ten lines\n"
+    "  MACFILE        MF   empty  name or directory of the expansion file (NUL, CON)\n"
+    "  SHOWCOMMENTS   SC   off    keep comments and statements inside expansions\n"
+    "  DEFINE         DF   empty  define a symbol: DF=NAME or DF(NAME,value)\n"
+    "  EXPANDCOMMENTS EC   off    replace parameters in comments of bodies\n"
+    "  DEPFILE        DP   empty  write a make rule of the files read to this file\n"
+    "\n"
+    "Environment:\n"
+    "  INCLUDE        directories searched for %INCLUDE <name>, separated by ';'\n"
+    "\n"
+    "Exit status: 0 when the run reaches its end (whatever errors were reported),\n"
+    "1 after a fatal error.\n";
+
+bool is_help_word(const std::string& word) { return word == "--help" || word == "-h" || word == "/?"; }
+
+// Splits INCLUDE at ';'; each directory ends with a separator.
+void set_include_dirs(Run& run, const std::string& value) {
+  size_t start = 0;
+  while (start <= value.size()) {
+    size_t end = value.find(';', start);
+    if (end == std::string::npos) end = value.size();
+    std::string dir = value.substr(start, end - start);
+    if (!dir.empty()) {
+      if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+      run.include_dirs.push_back(std::move(dir));
+    }
+    start = end + 1;
+  }
+}
+
+// A make rule: spaces, '#' and '$' escaped as make reads them.
+std::string make_escaped(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == ' ' || c == '#') out += '\\';
+    if (c == '$') out += '$';
+    out += c;
+  }
+  return out;
+}
+
+// "EXPANSION: SOURCE INCLUDE..." and an empty rule for each include file,
+// so that a deleted include file does not break the build.
+void write_depfile(Run& run) {
+  std::vector<std::string> files;
+  for (const std::string& f : run.files_read)
+    if (std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
+  std::string rule = make_escaped(host_path(run.out_name)) + ":";
+  for (const std::string& f : files) rule += " " + make_escaped(f);
+  rule += "\n";
+  for (size_t i = 1; i < files.size(); ++i) rule += make_escaped(files[i]) + ":\n";
+  std::ofstream out(host_path(run.opt.depfile), std::ios::binary | std::ios::trunc);
+  out << rule;
+  out.close();
+  if (!out) fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
+}
 
 void statement_loop(Run& run) {
   while (!run.end_seen) dispatch_statement(run, statement_head(run));
 }
 
 int preprocess(Run& run, const std::vector<std::string>& args, const char* include_env) {
-  for (size_t i = 1; i < args.size(); ++i) parse_option(run, args[i]);
-  if (include_env) {
-    run.include_dir = include_env;
-    char last = run.include_dir.empty() ? '\\' : run.include_dir.back();
-    if (last != '\\' && last != '/') run.include_dir += '\\';
+  if (args.size() == 1 && (is_help_word(args[0]) || args[0] == "--version")) {
+    run.console.out(is_help_word(args[0]) ? USAGE_TEXT : VERSION_TEXT);
+    return 0;
   }
+  for (size_t i = 1; i < args.size(); ++i) parse_option(run, args[i]);
+  if (include_env) set_include_dirs(run, include_env);
   if (run.opt.verbose) run.console.out(BANNER);
   if (args.empty()) fatal_err(run, E_NO_INPUT);
 
@@ -56,6 +125,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   run.release_file(run.cur_file);
   run.cur_file = nullptr;
   if (!run.out.close()) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  if (!run.opt.depfile.empty()) write_depfile(run);
   flush_errs(run);
   if (!run.opt.quiet) run.console.out("\n");
   return 0;

@@ -27,6 +27,7 @@ struct Options {
   uint16_t showcomments = 0;      // SHOWCOMMENTS: comments inside expansions
   std::string define;             // DEFINE: last value given
   uint16_t expandcomments = 0;    // EXPANDCOMMENTS: comments in bodies scanned as code
+  std::string depfile;            // DEPFILE: make rule of the files read, written at the end
 };
 
 constexpr int FORMALS_MAX = 32;          // entries of the formal-name list
@@ -40,7 +41,7 @@ struct Run {
 
   Console& console;
   Options opt;
-  std::string include_dir;   // INCLUDE, ending with a separator when set
+  std::vector<std::string> include_dirs;  // INCLUDE, split at ';', each ending with a separator
   bool end_seen = false;
   uint64_t line_budget = 0;  // lines left before the run is stopped; 0 = no bound
 
@@ -54,6 +55,7 @@ struct Run {
   uint16_t line_no = 0;
   IncludeStack includes;
   std::vector<SourceFile*> open_files;  // released at the end of the run
+  std::vector<std::string> files_read;  // host paths of every file opened, in order
   void release_file(SourceFile* f);
 
   // Current line.

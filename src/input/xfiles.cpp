@@ -29,8 +29,10 @@ void ensure_area(Run& run, SourceFile* f, uint32_t request) {
 
 SourceFile* open_source(Run& run, const std::string& name) {
   uint64_t length = 0;
-  int fd = open_read_only(name, length);
+  std::string host;
+  int fd = open_read_only(name, length, &host);
   if (fd < 0) return nullptr;
+  run.files_read.push_back(std::move(host));
   auto* f = new SourceFile;
   f->handle = fd;
   f->left = length;

@@ -11,7 +11,7 @@
 
 namespace mxp {
 
-int open_read_only(std::string_view dos_path, uint64_t& length) {
+int open_read_only(std::string_view dos_path, uint64_t& length, std::string* host_out) {
   std::string host = find_host_file(dos_path);
   if (host.empty()) return -1;
   int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
@@ -22,6 +22,7 @@ int open_read_only(std::string_view dos_path, uint64_t& length) {
     return -1;
   }
   length = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  if (host_out) *host_out = std::move(host);
   return fd;
 }
 

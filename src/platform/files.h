@@ -11,7 +11,7 @@ namespace mxp {
 // Opens an existing file read-only (name found as find_host_file finds it).
 // Returns the descriptor and sets length, or -1 when the file cannot be
 // opened; a directory cannot be opened, as on MS-DOS.
-int open_read_only(std::string_view dos_path, uint64_t& length);
+int open_read_only(std::string_view dos_path, uint64_t& length, std::string* host = nullptr);
 
 // Reads up to count bytes, retrying short reads until count bytes or the end
 // of the file. Returns the bytes read, or -1 with err set to the errno value.
