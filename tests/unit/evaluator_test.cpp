@@ -1,0 +1,262 @@
+// The expression evaluator: one row per expression, with its value, the
+// forward-reference flag, the one diagnostic reported for it and the token
+// left for the caller.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "diagnostics/error.h"
+#include "driver/run.h"
+#include "input/linescan.h"
+#include "input/scanner.h"
+#include "platform/console.h"
+#include "symbols/lookup.h"
+#include "symbols/parser.h"
+
+namespace mxp {
+namespace {
+
+constexpr int ANY = -1;
+
+struct ExprCase {
+  std::string expr;
+  int value;          // or ANY
+  bool forward_ref;
+  uint16_t diag;      // code of the first diagnostic, 0 for none
+  uint16_t left = TOK_EOS;  // the token the caller reads next
+};
+
+std::ostream& operator<<(std::ostream& os, const ExprCase& c) { return os << "'" << c.expr << "'"; }
+
+// A line with the expression after a blank, and the symbols FIVE (5, by
+// EQU) and UNDEF (3, still marked undefined).
+class ExprLine {
+ public:
+  explicit ExprLine(const std::string& expr) : run_(con_) {
+    sym_entry* five = run_.names.add_sym("FIVE");
+    five->value = 5;
+    five->flags = SYM_EQU;
+    sym_entry* undef = run_.names.add_sym("UNDEF");
+    undef->value = 3;
+    undef->flags = SYM_UNDEF;
+    set_buffer_line(run_, (" " + expr + "\r\n").c_str());
+    run_.scan_pos = run_.line_start;
+  }
+  Run& run() { return run_; }
+  uint16_t diag() const { return run_.errs.count ? error_table[run_.errs.slots[0].index - 1].code : 0; }
+  std::string diag_text() const { return run_.errs.count ? run_.errs.slots[0].text : ""; }
+
+ private:
+  StringConsole con_;
+  Run run_;
+};
+
+std::string nested(int depth, const std::string& inner) {
+  return std::string(static_cast<size_t>(depth), '(') + inner + std::string(static_cast<size_t>(depth), ')');
+}
+
+const ExprCase EXPR_CASES[] = {
+    // Precedence and associativity.
+    {"2+3*4", 14, false, 0},
+    {"(2+3)*4", 20, false, 0},
+    {"10-4-3", 3, false, 0},
+    {"100/7", 14, false, 0},
+    {"7 MOD 3", 1, false, 0},
+    {"2*-3", 0xFFFA, false, 0},
+    {"-2*3", 0xFFFA, false, 0},
+    {"- -1", 1, false, 0},
+    {"+5", 5, false, 0},
+    {"10 SHL 1 + 1", 21, false, 0},
+    {"1+2 EQ 3", 0xFFFF, false, 0},
+    {"1 OR 2 AND 3", 3, false, 0},
+    {"1 XOR 3 AND 2", 2, false, 0},
+    {"6 AND 3 XOR 1", 3, false, 0},
+    {"3 XOR 5 OR 8", 14, false, 0},
+    {"1 AND 2 EQ 2", 1, false, 0},
+    {"1 EQ 1 EQ 1", 0, false, 0},
+    {"NOT 0 EQ 1", 0xFFFF, false, 0},
+    {"NOT 0 AND 0", 0, false, 0},
+    {"NOT 0 OR 1", 0xFFFF, false, 0},
+    {"NOT 1 + 1", 0xFFFD, false, 0},
+    {"HIGH 1234H", 0x12, false, 0},
+    {"LOW 1234H", 0x34, false, 0},
+    {"HIGH -1", 0xFF, false, 0},
+    {"HIGH 1234H + 1", 0x13, false, 0},
+    {"HIGH 1234H * 2", 0x24, false, 0},
+    {"LOW (1234H+1)", 0x35, false, 0},
+    {"high 1234h", 0x12, false, 0},
+
+    // Unsigned arithmetic, comparisons and shifts.
+    {"-1", 0xFFFF, false, 0},
+    {"1-2", 0xFFFF, false, 0},
+    {"300*300", 24464, false, 0},
+    {"-6/2", 0x7FFD, false, 0},
+    {"-1 MOD 10", 5, false, 0},
+    {"-1 LT 0", 0, false, 0},
+    {"-1 GT 1", 0xFFFF, false, 0},
+    {"1 LT 2 LT 3", 0, false, 0},
+    {"2 NE 2", 0, false, 0},
+    {"2 LE 2", 0xFFFF, false, 0},
+    {"2 GE 3", 0, false, 0},
+    {"2 GT 1 AND 3 LT 4", 0xFFFF, false, 0},
+    {"1 SHL 4", 16, false, 0},
+    {"8000H SHR 15", 1, false, 0},
+    {"1 SHL 16", 0, false, 0},
+    {"8000H SHR 16", 0, false, 0},
+    {"1 SHL 256", 1, false, 0},
+    {"1 SHL 257", 2, false, 0},
+
+    // Strings.
+    {"'A'", 0x41, false, 0},
+    {"'AB'", 0x4142, false, 0},
+    {"'ABC'", 0x4142, false, 0},
+    {"''", 0, false, 0},
+    {"'AB'+1", 0x4143, false, 0},
+    {"'\\n'", 10, false, 0},
+    {"'\\x4A'", 0x4A, false, 0},
+    {"'\\x41\\x42'", 0x4142, false, 0},
+    {"'\\x7G'", 0x0747, false, 0},
+    {"'\\0A'", 0x0041, false, 0},
+    {"'\\b\\f'", 0x080C, false, 0},
+    {"'\\r\\t'", 0x0D09, false, 0},
+    {"'\\q'", 'q', false, 0},
+    {"\"\\\\\"", '\\', false, 0},
+    {"\"\\'\"", '\'', false, 0},
+    {"'\\\t'", 9, false, 0},
+    {"'\\xFF\\xFF'", 0xFFFF, false, 0},
+    {"'\xC1'", 0xC1, false, 1001},
+    {"'\\xG'", 0x10, false, 1006},
+    {"'\\x'", ANY, false, 1006},
+    {"'A\\'", 0x4100, false, 2004},
+    {"'AB\\x'", 0x4142, false, 0},
+
+    // NUL, $ and names.
+    {"NUL", 0xFFFF, false, 0},
+    {"NUL ;x", 0xFFFF, false, 0},
+    {"NUL X", 0, false, 0},
+    {"NUL ,", 0, false, 0},
+    {"NUL X Y", 0, true, 0, TOK_NAME},  // Y is read, and not found, before it ends the expression
+    {"NOT NUL", 0, false, 0},
+    {"$", 0, true, 0},
+    {"$+2", 2, true, 0},
+    {"FIVE*2", 10, false, 0},
+    {"five", 5, false, 0},
+    {"FOO", 0, true, 0},
+    {"FOO+1", 1, true, 0},
+    {"UNDEF+1", 4, false, 1005},
+
+    // Repairs, and the one problem reported.
+    {"", 0, true, 2019},
+    {"(1", 1, false, 2021},
+    {"1)", 1, false, 0, ')'},
+    {"()", 0, true, 2019},
+    {"(", 0, true, 2021},
+    {"1 2", 1, false, 0, TOK_NUMBER},
+    {"1 NOT 0", 0, false, 2020},
+    {"(1)HIGH 2", 1, false, 2020},
+    {"5 +", 0, true, 2019},
+    {"* 3", 3, false, 2019},
+    {"OR 5", 5, false, 2019},
+    {"NOT", 0, true, 2019},
+    {"5/0", 0, false, 2017},
+    {"5 MOD 0", 0, false, 2017},
+    {"5/0 +", 0, true, 2019},
+    {"5/0 + (1", 1, false, 2021},
+    {"(1 +", 0, true, 2019},
+
+    // Where the expression ends.
+    {"1, 2", 1, false, 0, ','},
+    {"3 TO 5", 3, false, 0, TOK_TO},
+    {"1 ; comment", 1, false, 0},
+    {"1 'A'", 1, false, 0, TOK_STRING},
+    {"1 (2)", 1, false, 0, '('},
+    {"(1)(2)", 1, false, 0, '('},
+    {"1 = 2", 1, false, 0, '='},
+    {"1 END", 1, false, 0, TOK_END},
+
+    // The work stack: 97 nested parentheses fit, 98 do not.
+    {nested(97, "1"), 1, false, 0},
+    {nested(96, "1+2"), 3, false, 0},
+    {nested(97, "1+2"), 0, true, 1006},
+    {nested(98, "1"), 0, true, 1006},
+    {nested(98, "1") + ", 5", 0, true, 1006, ','},
+};
+
+class EvalTable : public ::testing::TestWithParam<ExprCase> {};
+
+TEST_P(EvalTable, ValueFlagReportAndNextToken) {
+  const ExprCase& c = GetParam();
+  ExprLine e(c.expr);
+  uint16_t v = eval_expr(e.run());
+  if (c.value != ANY) EXPECT_EQ(v, c.value);
+  EXPECT_EQ(e.run().eval.forward_ref, c.forward_ref);
+  EXPECT_EQ(e.diag(), c.diag);
+  EXPECT_EQ(scan_token(e.run()), c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Expressions, EvalTable, ::testing::ValuesIn(EXPR_CASES));
+
+TEST(Eval, UndefinedSymbolWarningNamesTheSymbol) {
+  ExprLine e("1+UNDEF");
+  EXPECT_EQ(eval_expr(e.run()), 4);
+  EXPECT_EQ(e.diag(), 1005);
+  EXPECT_EQ(e.diag_text(), "UNDEF");
+}
+
+TEST(Eval, NoUndefinedSymbolWarningWhileUndefWarnIsClear) {
+  ExprLine e("UNDEF+1");
+  e.run().eval.undef_warn = false;
+  EXPECT_EQ(eval_expr(e.run()), 4);
+  EXPECT_FALSE(e.run().eval.forward_ref);
+  EXPECT_EQ(e.diag(), 0);
+}
+
+struct CondCase {
+  std::string expr;
+  int value;
+  uint16_t diag;
+};
+
+std::ostream& operator<<(std::ostream& os, const CondCase& c) { return os << "'" << c.expr << "'"; }
+
+const CondCase COND_CASES[] = {
+    {"1+1", 2, 0},
+    {"FOO", 0, 2018},
+    {"FOO+3", 3, 2018},
+    {"$", 0, 2018},
+    {"5 +", 0, 2019},   // the evaluator's own report comes first
+    {"", 0, 2019},
+    {"UNDEF", 3, 1005},
+    {"5/0", 0, 2017},
+};
+
+class CondTable : public ::testing::TestWithParam<CondCase> {};
+
+TEST_P(CondTable, ForwardReferenceIsAnError) {
+  const CondCase& c = GetParam();
+  ExprLine e(c.expr);
+  EXPECT_EQ(eval_cond(e.run()), c.value);
+  EXPECT_EQ(e.diag(), c.diag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conditions, CondTable, ::testing::ValuesIn(COND_CASES));
+
+TEST(Eval, EachEvaluationStartsAfresh) {
+  ExprLine e("FOO , 1 , 5/0 , 2");
+  EXPECT_EQ(eval_expr(e.run()), 0);
+  EXPECT_TRUE(e.run().eval.forward_ref);
+  EXPECT_EQ(scan_token(e.run()), ',');
+  EXPECT_EQ(eval_expr(e.run()), 1);
+  EXPECT_FALSE(e.run().eval.forward_ref);
+  EXPECT_EQ(scan_token(e.run()), ',');
+  EXPECT_EQ(eval_expr(e.run()), 0);
+  EXPECT_EQ(e.diag(), 2017);
+  EXPECT_EQ(scan_token(e.run()), ',');
+  e.run().errs.count = 0;
+  EXPECT_EQ(eval_expr(e.run()), 2);
+  EXPECT_EQ(e.diag(), 0);
+}
+
+}  // namespace
+}  // namespace mxp
