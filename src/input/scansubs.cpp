@@ -115,10 +115,12 @@ constexpr auto directive_index = make_index(directive_rows);
 
 template <size_t N>
 const Keyword* lookup(const Keyword (&rows)[N], const std::array<IndexEntry, HASH_SIZE>& index,
-                      const char* name) {
-  const IndexEntry& e = index[static_cast<size_t>(name_hash(name))];
-  for (int i = 0; i < e.count; ++i)
-    if (std::strcmp(rows[e.first + i].name, name) == 0) return &rows[e.first + i];
+                      const char* name, int bucket) {
+  const IndexEntry& e = index[static_cast<size_t>(bucket)];
+  for (int i = 0; i < e.count; ++i) {
+    const char* row = rows[e.first + i].name;
+    if (row[0] == name[0] && std::strcmp(row, name) == 0) return &rows[e.first + i];
+  }
   return nullptr;
 }
 
@@ -134,8 +136,12 @@ uint16_t digit_value(uint8_t c) {
 const std::array<uint8_t, 256> char_class = make_classes();
 const std::array<uint8_t, 256> char_flags = make_flags();
 
-const Keyword* find_operator(const char* name) { return lookup(operator_rows, operator_index, name); }
-const Keyword* find_directive(const char* name) { return lookup(directive_rows, directive_index, name); }
+const Keyword* find_operator(const char* name, int bucket) {
+  return lookup(operator_rows, operator_index, name, bucket);
+}
+const Keyword* find_directive(const char* name, int bucket) {
+  return lookup(directive_rows, directive_index, name, bucket);
+}
 
 const uint8_t* copy_ident(Run& run, const uint8_t* p) {
   ScanState& s = run.scan;
@@ -143,7 +149,15 @@ const uint8_t* copy_ident(Run& run, const uint8_t* p) {
   while (has_flag(*q, CF_IDENT)) ++q;
   size_t len = static_cast<size_t>(q - p);
   if (len > IDENT_MAX) len = IDENT_MAX;
-  for (size_t i = 0; i < len; ++i) s.tok_text[i] = static_cast<char>(upper(p[i]));
+  // Identifier characters are ASCII, so the signed bytes of the hash are
+  // the plain ones.
+  uint16_t h = 0;
+  for (size_t i = 0; i < len; ++i) {
+    uint8_t c = upper(p[i]);
+    s.tok_text[i] = static_cast<char>(c);
+    h = static_cast<uint16_t>((h << 4) + c);
+  }
+  s.tok_bucket = static_cast<uint8_t>(h % HASH_SIZE);
   s.tok_text[len] = 0;
   s.tok_text_len = static_cast<uint16_t>(len);
   s.tok_len = static_cast<uint16_t>(len);

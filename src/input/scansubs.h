@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "symbols/lookup.h"
+
 namespace mxp {
 
 struct Run;
@@ -48,9 +50,16 @@ struct Keyword {
   uint16_t prec;
 };
 
-// Rows of the operator and directive tables, or nullptr.
-const Keyword* find_operator(const char* upper_name);
-const Keyword* find_directive(const char* upper_name);
+// Rows of the operator and directive tables, or nullptr. bucket is the
+// name's hash, which copy_ident leaves in tok_bucket.
+const Keyword* find_operator(const char* upper_name, int bucket);
+const Keyword* find_directive(const char* upper_name, int bucket);
+inline const Keyword* find_operator(const char* upper_name) {
+  return find_operator(upper_name, name_hash(upper_name));
+}
+inline const Keyword* find_directive(const char* upper_name) {
+  return find_directive(upper_name, name_hash(upper_name));
+}
 
 // Copies the identifier at p into tok_text, upper-cased and cut to 32
 // characters; returns the position after the whole identifier.

@@ -29,7 +29,7 @@ void out_write(Run& run, const void* data, size_t size) {
 
 void write_line(Run& run) {
   if (!hide_comment_line(run)) write_current(run, run.line_start);
-  flush_errs(run);
+  if (run.errs.count) flush_errs(run);
 }
 
 void write_statement(Run& run) {
@@ -37,7 +37,7 @@ void write_statement(Run& run) {
     out_write(run, ";", 1);
     write_current(run, run.line_start);
   }
-  flush_errs(run);
+  if (run.errs.count) flush_errs(run);
 }
 
 void write_call_line(Run& run, const uint8_t* name_pos) {
@@ -46,7 +46,7 @@ void write_call_line(Run& run, const uint8_t* name_pos) {
     out_write(run, ";", 1);
     write_current(run, name_pos);
   }
-  flush_errs(run);
+  if (run.errs.count) flush_errs(run);
 }
 
 void write_listoff_line(Run& run) { out_write(run, run.opt.asmdirs ? "\tlistoff\r\n" : "\r\n"); }
@@ -59,7 +59,7 @@ void write_include_line(Run& run, bool search, std::string_view name) {
   out_write(run, ")");
   if (hide_statement(run)) {
     out_write(run, "\r\n");
-    flush_errs(run);
+    if (run.errs.count) flush_errs(run);
   } else {
     write_statement(run);
   }

@@ -48,8 +48,8 @@ sym_entry* NameTable::add_sym(const char* name) {
   return e;
 }
 
-sym_entry* NameTable::find_sym(const char* name) const {
-  for (sym_entry* e = sym_buckets_[name_hash(name)]; e; e = e->next)
+sym_entry* NameTable::find_sym(const char* name, int bucket) const {
+  for (sym_entry* e = sym_buckets_[bucket]; e; e = e->next)
     if (std::strcmp(e->name, name) == 0) return e;
   return nullptr;
 }
@@ -62,8 +62,8 @@ macro_entry* NameTable::add_macro(const char* name) {
   return e;
 }
 
-macro_entry* NameTable::find_macro(const char* name) const {
-  for (macro_entry* e = macro_buckets_[name_hash(name)]; e; e = e->next)
+macro_entry* NameTable::find_macro(const char* name, int bucket) const {
+  for (macro_entry* e = macro_buckets_[bucket]; e; e = e->next)
     if (std::strcmp(e->name, name) == 0) return e;
   return nullptr;
 }

@@ -39,9 +39,12 @@ constexpr int name_hash(const char* name) {
 class NameTable {
  public:
   sym_entry* add_sym(const char* name);
-  sym_entry* find_sym(const char* name) const;
+  sym_entry* find_sym(const char* name) const { return find_sym(name, name_hash(name)); }
   macro_entry* add_macro(const char* name);
-  macro_entry* find_macro(const char* name) const;
+  macro_entry* find_macro(const char* name) const { return find_macro(name, name_hash(name)); }
+  // The same, with the name's hash already known.
+  sym_entry* find_sym(const char* name, int bucket) const;
+  macro_entry* find_macro(const char* name, int bucket) const;
 
   // Keeps a stored macro body until the end of the run.
   const uint8_t* keep_body(std::vector<uint8_t>&& body);

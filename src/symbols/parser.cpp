@@ -107,7 +107,7 @@ void Parser::read_element() {
     case TOK_NUMBER: el_ = {C_OPERAND, s.tok_value}; break;
     case TOK_NAME: {
       el_.cls = C_OPERAND;
-      if (const sym_entry* sym = run_.names.find_sym(s.tok_text)) {
+      if (const sym_entry* sym = run_.names.find_sym(s.tok_text, s.tok_bucket)) {
         el_.val = sym->value;
         if ((sym->flags & SYM_UNDEF) && ev_.undef_warn)
           queue_err(run_, W_UNDEFINED_SYMBOL | ERR_TEXT, s.tok_text);
