@@ -1,0 +1,320 @@
+"""Repetition blocks: %REPT and the counted, list and character forms of
+%FOR; the order of the lines written, local labels per iteration, %EXITM,
+closing statements of either kind and misplaced ones, blocks inside macros
+and inside blocks, macros inside blocks, and the counts at the limits."""
+
+from mxpcase import console, in_file, on_console
+
+MESSAGES = {
+    1003: "Missing END statement -- one has been inserted",
+    1004: "Unrecognized junk at end of operand field",
+    1006: "Syntax error",
+    2006: "Badly placed %ENDFOR",
+    2007: "Badly placed %ENDM",
+    2008: "Badly placed %ENDREPT",
+    2010: "Invalid formal parameter name",
+    2012: "END statement encountered unexpectedly",
+    2018: "Forward reference not allowed here",
+}
+
+
+def diag(line, code, written=True):
+    """A diagnostic of A.asm, line `line`, after the line written before it;
+    `written` clear: reported at the end of the run, on the console only."""
+    return (line, code, written)
+
+
+def run(name, source, written, args=(), note=None):
+    """`source` and `written` are lists of lines without their CR LF;
+    `written` also holds the diag() entries."""
+    out, err = [], []
+    for item in written:
+        if isinstance(item, tuple):
+            line, code, in_expansion = item
+            severity = "Error  " if code >= 2000 else "Warning"
+            if in_expansion:
+                out.append(in_file("A.asm", line, severity, code, MESSAGES[code]))
+            err.append(on_console("A.asm", line, severity, code, MESSAGES[code]))
+        else:
+            out.append(item + "\r\n")
+    return {"name": name, "files": {"A.asm": "".join(l + "\r\n" for l in source)},
+            "args": ["A.asm"] + list(args), "outputs": {"A.mxp": "".join(out)},
+            "stdout": console("A.asm", "A.mxp"), "stderr": "".join(err),
+            "note": note}
+
+
+NO_FORM = "no form"
+
+
+def loop(header, values, code=None, note=None):
+    """`%FOR header` over the body DB X. `values` are the texts X takes, one
+    iteration each, between the listing-off and listing-on lines; NO_FORM
+    means that the body is skipped and only the listing-on line follows."""
+    statement = ("\t%FOR " + header).rstrip()
+    written = [";" + statement] + ([diag(1, code)] if code else []) + [";\tDB X",
+                                                                       ";\t%ENDFOR"]
+    if values == NO_FORM:
+        written += ["\tliston"]
+    else:
+        written += ["\tlistoff"] + ["\tDB " + v for v in values] + ["\tliston"]
+    return run(statement.strip() + (" gives %d" % code if code else ""),
+               [statement, "\tDB X", "\t%ENDFOR", "\tEND"], written + ["\tEND"],
+               note=note)
+
+
+def rept(count, iterations, code=None, note=None):
+    """`%REPT count` over the body DB 1, expanded `iterations` times; a
+    block with no iterations writes no listing lines."""
+    written = [";\t%REPT " + count] + ([diag(1, code)] if code else []) + [
+        ";\tDB 1", ";\t%ENDREPT"]
+    if iterations:
+        written += ["\tlistoff"] + ["\tDB 1"] * iterations + ["\tliston"]
+    return run("%%REPT %s gives %d iterations" % (count, iterations)
+               + (" and %d" % code if code else ""),
+               ["\t%REPT " + count, "\tDB 1", "\t%ENDREPT", "\tDB 2", "\tEND"],
+               written + ["\tDB 2", "\tEND"], note=note)
+
+
+ITEMS = ["A%d" % i for i in range(1, 18)]
+
+
+def items(n):
+    return ",".join(ITEMS[:n])
+
+
+REPT_COUNTS = [
+    rept("0", 0),
+    rept("1", 1),
+    rept("3", 3),
+    rept("1+1", 2),
+    rept("40000", 1, note="counts from 32768 to 65535 are negative: one iteration"),
+    rept("32768", 1),
+    rept("-1", 1),
+    rept("2 3", 2, 1004),
+    rept("LATER", 0, 2018, note="LATER is never defined and counts as 0"),
+    rept("LATER+2", 2, 2018),
+]
+
+FOR_FORMS = [
+    # Counted form.
+    loop("X = 1 TO 3", ["1", "2", "3"]),
+    loop("X = 1 TO 1", ["1"]),
+    loop("X = 3 TO 1 BY -1", ["3", "2", "1"]),
+    loop("X = 3 TO 1", [], note="an empty range still writes listoff and liston"),
+    loop("X = 1 TO 5 BY 0", ["1", "2", "3", "4", "5"], note="a step of 0 becomes 1"),
+    loop("X = -2 TO 2", ["-2", "-1", "0", "1", "2"]),
+    loop("X = 1 TO 6 BY 2", ["1", "3", "5"]),
+    loop("X = 2*2 TO 10/2", ["4", "5"]),
+    loop("x = 1 TO 2", ["1", "2"], note="the loop variable is matched without regard to case"),
+    loop("X = 32765 TO 32767", ["32765", "32766", "32767"]),
+    loop("X = 1 TO 0FFFFH", [], note="bounds are signed: 0FFFFH is -1"),
+    loop("X = LATER TO 2", ["0", "1", "2"], 2018),
+    loop("X = 1 TO 3 BY LATER", ["1", "2", "3"], 2018),
+    loop("X = 1, 3", ["1", "2", "3"], 1006, note="the token in place of TO is consumed"),
+    loop("X = 1 UPTO 3", ["1", "2", "3"], 2018,
+         note="the first bound's evaluation reads the name UPTO, which is not "
+              "defined: a forward reference, reported before the 1006"),
+    loop("X = 1 TO 3 4", ["1", "2", "3"], 1004),
+    loop("X = 1 TO 2 BY 1 4", ["1", "2"], 1004),
+    # No form, no name.
+    loop("X", NO_FORM, 1006),
+    loop("X TO 3", NO_FORM, 1006),
+    loop("5 = 1 TO 2", ["X", "X"], 2010, note="no loop variable: X stays as written"),
+    loop("= 1 TO 2", NO_FORM, 2010, note="the = is taken for the name; 1 is no form"),
+    loop("", NO_FORM, 2010),
+    # List form.
+    loop("X IN P, Q ,R", ["P", "Q", "R"]),
+    loop("X IN P Q", ["P", "Q"]),
+    loop("X IN <P,Q,R>", ["P,Q,R"]),
+    loop("X IN ,", ["", ""], note="two empty items"),
+    loop("X IN", [], note="nothing after IN: no iteration"),
+    loop("X IN <>", []),
+    loop("X IN <>,A", ["", "A"]),
+    loop("X IN 'a b',%2+3,<x y>", ["'a b'", "5", "x y"]),
+    loop("X IN " + items(16), ITEMS[:16]),
+    loop("X IN " + items(17), ITEMS[:16], 1004, note="a seventeenth item is ignored"),
+    # Character form: every character counts.
+    loop("X CHARS XYZ", ["X", "Y", "Z"]),
+    loop("X CHARS abc", ["a", "b", "c"]),
+    loop("X CHARS <A B>", ["A", " ", "B"]),
+    loop("X CHARS 'AB'", ["'", "A", "B", "'"]),
+    loop("X CHARS %12", ["1", "2"]),
+    loop("X CHARS <>", []),
+    loop("X CHARS", []),
+    loop("X CHARS A B", ["A"], 1004),
+]
+
+CASES = REPT_COUNTS + FOR_FORMS + [
+    # The order of the lines: statement, commented body with its closing
+    # line, listoff, the iterations, liston; one fresh label per iteration.
+    run("REPT 3 with a local label",
+        ["\tDB 0", "\t%REPT 3", "\t%LOCAL HERE", "HERE:\tDB 1", "\tJMP HERE",
+         "\t%ENDREPT", "\tDB 2", "\tEND"],
+        ["\tDB 0", ";\t%REPT 3", ";\t%LOCAL HERE", ";HERE:\tDB 1", ";\tJMP HERE",
+         ";\t%ENDREPT", "\tlistoff", "??0000:\tDB 1", "\tJMP ??0000", "??0001:\tDB 1",
+         "\tJMP ??0001", "??0002:\tDB 1", "\tJMP ??0002", "\tliston", "\tDB 2", "\tEND"]),
+    run("macro calls and blocks draw labels from one counter",
+        ["M\t%MACRO", "\t%LOCAL A,B", "A:\tJMP B", "B:", "\t%ENDM", "\tM",
+         "\t%REPT 2", "\t%LOCAL C", "C:\tNOP", "\t%ENDREPT", "\tM", "\tEND"],
+        [";M\t%MACRO", ";\t%LOCAL A,B", ";A:\tJMP B", ";B:", ";\t%ENDM",
+         "\t;M", "\tlistoff", "??0000:\tJMP ??0001", "??0001:", "\tliston",
+         ";\t%REPT 2", ";\t%LOCAL C", ";C:\tNOP", ";\t%ENDREPT",
+         "\tlistoff", "??0002:\tNOP", "??0003:\tNOP", "\tliston",
+         "\t;M", "\tlistoff", "??0004:\tJMP ??0005", "??0005:", "\tliston", "\tEND"]),
+    run("REPT 0 skips a body holding a nested block",
+        ["\t%REPT 0", "\t%FOR I = 1 TO 2", "\tDB I", "\t%ENDFOR", "\tDB 1", "\t%ENDREPT",
+         "\tDB 2", "\tEND"],
+        [";\t%REPT 0", ";\t%FOR I = 1 TO 2", ";\tDB I", ";\t%ENDFOR", ";\tDB 1",
+         ";\t%ENDREPT", "\tDB 2", "\tEND"]),
+    run("comment lines in a block body are left out of the iterations",
+        ["\t%REPT 2", "; note", "  ; indented", "\tDB 1", "\t%ENDREPT", "\tEND"],
+        [";\t%REPT 2", ";; note", ";  ; indented", ";\tDB 1", ";\t%ENDREPT", "\tlistoff",
+         "  ; indented", "\tDB 1", "  ; indented", "\tDB 1", "\tliston", "\tEND"]),
+    run("SHOWCOMMENTS writes the comments and the closing line of every iteration",
+        ["\t%REPT 2", "; note", "\tDB 1", "\t%ENDREPT", "\tEND"],
+        [";\t%REPT 2", ";; note", ";\tDB 1", ";\t%ENDREPT", "\tlistoff",
+         "; note", "\tDB 1", ";\t%ENDREPT", "; note", "\tDB 1", ";\t%ENDREPT",
+         "\tliston", "\tEND"],
+        args=["SHOWCOMMENTS"]),
+    run("NOASMDIRS turns the listing lines into empty lines",
+        ["\t%FOR I = 3 TO 1", "\tDB I", "\t%ENDFOR", "\t%REPT 2", "\tDB 1", "\t%ENDREPT",
+         "\tEND"],
+        [";\t%FOR I = 3 TO 1", ";\tDB I", ";\t%ENDFOR", "", "",
+         ";\t%REPT 2", ";\tDB 1", ";\t%ENDREPT", "", "\tDB 1", "\tDB 1", "", "\tEND"],
+        args=["NOASMDIRS"]),
+
+    # List blocks of 15 and 16 items fit, with a local name besides.
+    run("list block of 15 items with a local label",
+        ["\t%FOR X IN " + items(15), "\t%LOCAL LB", "LB:\tDW X", "\t%ENDFOR", "\tEND"],
+        [";\t%FOR X IN " + items(15), ";\t%LOCAL LB", ";LB:\tDW X", ";\t%ENDFOR",
+         "\tlistoff"] + ["??%04d:\tDW %s" % (i, ITEMS[i]) for i in range(15)]
+        + ["\tliston", "\tEND"]),
+    run("list block of 16 items with a local label",
+        ["\t%FOR X IN " + items(16), "\t%LOCAL LB", "LB:\tDW X", "\t%ENDFOR", "\tEND"],
+        [";\t%FOR X IN " + items(16), ";\t%LOCAL LB", ";LB:\tDW X", ";\t%ENDFOR",
+         "\tlistoff"] + ["??%04d:\tDW %s" % (i, ITEMS[i]) for i in range(16)]
+        + ["\tliston", "\tEND"]),
+
+    # Counted blocks at the limit end after exactly the iterations asked for.
+    run("REPT 32767 ends after 32767 iterations",
+        ["\t%REPT 32767", "\tNOP", "\t%ENDREPT", "\tDB 9", "\tEND"],
+        [";\t%REPT 32767", ";\tNOP", ";\t%ENDREPT", "\tlistoff"] + ["\tNOP"] * 32767
+        + ["\tliston", "\tDB 9", "\tEND"]),
+    run("FOR I = 1 TO 32767 ends after 32767 iterations",
+        ["\t%FOR I = 1 TO 32767", "\tDW I", "\t%ENDFOR", "\tDB 9", "\tEND"],
+        [";\t%FOR I = 1 TO 32767", ";\tDW I", ";\t%ENDFOR", "\tlistoff"]
+        + ["\tDW %d" % i for i in range(1, 32768)] + ["\tliston", "\tDB 9", "\tEND"]),
+
+    # %EXITM leaves the innermost block only.
+    run("EXITM in the first iteration of REPT 5",
+        ["\t%REPT 5", "\tDB 1", "\t%EXITM", "\tDB 2", "\t%ENDREPT", "\tDB 3", "\tEND"],
+        [";\t%REPT 5", ";\tDB 1", ";\t%EXITM", ";\tDB 2", ";\t%ENDREPT", "\tlistoff",
+         "\tDB 1", "\tliston", "\tDB 3", "\tEND"]),
+    run("EXITM in an inner block ends that block only",
+        ["\t%REPT 2", "\t%REPT 3", "\tDB 1", "\t%EXITM", "\t%ENDREPT", "\tDB 2",
+         "\t%ENDREPT", "\tEND"],
+        [";\t%REPT 2", ";\t%REPT 3", ";\tDB 1", ";\t%EXITM", ";\t%ENDREPT", ";\tDB 2",
+         ";\t%ENDREPT", "\tlistoff",
+         "\tlistoff", "\tDB 1", "\tliston", "\tDB 2",
+         "\tlistoff", "\tDB 1", "\tliston", "\tDB 2", "\tliston", "\tEND"]),
+    run("EXITM in a block inside a macro ends the block, not the macro",
+        ["M\t%MACRO", "\t%REPT 3", "\tDB 1", "\t%EXITM", "\t%ENDREPT", "\tDB 2", "\t%ENDM",
+         "\tM", "\tEND"],
+        [";M\t%MACRO", ";\t%REPT 3", ";\tDB 1", ";\t%EXITM", ";\t%ENDREPT", ";\tDB 2",
+         ";\t%ENDM", "\t;M", "\tlistoff", "\tlistoff", "\tDB 1", "\tliston", "\tDB 2",
+         "\tliston", "\tEND"]),
+    run("EXITM under an IF stops a counted block in its third iteration",
+        ["\t%FOR I = 1 TO 5", "\t%IF I EQ 3", "\t%EXITM", "\t%ENDIF", "\tDB I",
+         "\t%ENDFOR", "\tEND"],
+        [";\t%FOR I = 1 TO 5", ";\t%IF I EQ 3", ";\t%EXITM", ";\t%ENDIF", ";\tDB I",
+         ";\t%ENDFOR", "\tlistoff", "\tDB 1", "\tDB 2", "\tliston", "\tEND"]),
+    run("EXITM under an IFEQ stops a list block at its second item",
+        ["\t%FOR X IN A,B,C", "\t%IFEQ X,B", "\t%EXITM", "\t%ENDIF", "\tDB X",
+         "\t%ENDFOR", "\tEND"],
+        [";\t%FOR X IN A,B,C", ";\t%IFEQ X,B", ";\t%EXITM", ";\t%ENDIF", ";\tDB X",
+         ";\t%ENDFOR", "\tlistoff", "\tDB A", "\tliston", "\tEND"]),
+
+    # Closing statements.
+    run("ENDFOR closes a REPT and ENDREPT a counted FOR",
+        ["\t%REPT 2", "\tDB 1", "\t%ENDFOR", "\t%FOR I = 1 TO 2", "\tDB I", "\t%ENDREPT",
+         "\tEND"],
+        [";\t%REPT 2", ";\tDB 1", ";\t%ENDFOR", "\tlistoff", "\tDB 1", "\tDB 1",
+         "\tliston", ";\t%FOR I = 1 TO 2", ";\tDB I", ";\t%ENDREPT", "\tlistoff",
+         "\tDB 1", "\tDB 2", "\tliston", "\tEND"]),
+    run("ENDREPT and ENDFOR outside any expansion",
+        ["\t%ENDREPT", "; one", "\t%ENDFOR", "; two", "\tEND"],
+        [";\t%ENDREPT", "; one", diag(2, 2008), ";\t%ENDFOR", "; two", diag(4, 2006),
+         "\tEND"],
+        note="the errors come after the next line written; the comment lines "
+             "show that the expansion depth is still 0"),
+    run("ENDFOR inside a macro expansion gives 2006 and the macro goes on",
+        ["M\t%MACRO", "\tDB 1", "%ENDFOR", "\tDB 2", "\t%ENDM", "\tM", "\tEND"],
+        [";M\t%MACRO", ";\tDB 1", ";%ENDFOR", ";\tDB 2", ";\t%ENDM",
+         "\t;M", "\tlistoff", "\tDB 1", "\tDB 2", diag(6, 2006), "\tliston", "\tEND"],
+        note="in the first column of a body line %ENDFOR does not close the "
+             "definition, but it is carried out when the line is expanded"),
+    run("ENDM with a block innermost gives 2007 and ends the block",
+        ["\t%REPT 3", "\tDB 1", "\t%ENDM", "\tDB 2", "\tEND"],
+        [";\t%REPT 3", ";\tDB 1", ";\t%ENDM", "\tlistoff", "\tDB 1", "\tliston", "\tDB 2",
+         diag(4, 2007), "\tEND"]),
+    run("ENDM with a block innermost inside a macro ends the block only",
+        ["M\t%MACRO", "\t%REPT 3", "\tDB 1", "\t%ENDM", "\tDB 2", "\t%ENDM", "\tM",
+         "\tEND"],
+        [";M\t%MACRO", ";\t%REPT 3", ";\tDB 1", ";\t%ENDM", ";\tDB 2", ";\t%ENDM",
+         "\t;M", "\tlistoff", "\tlistoff", "\tDB 1", "\tliston", "\tDB 2", diag(7, 2007),
+         "\tliston", "\tEND"]),
+    run("END inside a block body gives 2012 and ends the run",
+        ["\t%REPT 2", "\tDB 1", "\tEND", "\tDB 2"],
+        [";\t%REPT 2", ";\tDB 1", ";\tEND", "\tlistoff", diag(3, 2012, written=False)],
+        note="the END line is captured like a body line; 2012 is raised after it "
+             "was written and only the console sees it, at the end of the run"),
+    run("source ending inside a FOR body",
+        ["\t%FOR I = 1 TO 2", "\tDB I"],
+        [";\t%FOR I = 1 TO 2", ";\tDB I", ";\tEND", diag(3, 1003), "\tlistoff",
+         diag(3, 2012, written=False)]),
+
+    # Blocks and macros together.
+    run("blocks in a macro body take the macro's arguments in bounds and items",
+        ["M\t%MACRO N,L,S", "\t%FOR I = 1 TO N", "\tDB I", "\t%ENDFOR", "\t%FOR X IN L",
+         "\tDW X", "\t%ENDFOR", "\t%FOR C CHARS S", "\tDB C", "\t%ENDFOR", "\t%ENDM",
+         "\tM 2,<A,B>,XY", "\tEND"],
+        [";M\t%MACRO N,L,S", ";\t%FOR I = 1 TO N", ";\tDB I", ";\t%ENDFOR",
+         ";\t%FOR X IN L", ";\tDW X", ";\t%ENDFOR", ";\t%FOR C CHARS S", ";\tDB C",
+         ";\t%ENDFOR", ";\t%ENDM",
+         "\t;M 2,<A,B>,XY", "\tlistoff",
+         "\tlistoff", "\tDB 1", "\tDB 2", "\tliston",
+         "\tlistoff", "\tDW A", "\tDW B", "\tliston",
+         "\tlistoff", "\tDB X", "\tDB Y", "\tliston",
+         "\tliston", "\tEND"]),
+    run("a macro parameter name is not replaced in a top-level block",
+        ["M\t%MACRO A", "\tDB A", "\t%ENDM", "\t%REPT 1", "\tDB A", "\t%ENDREPT",
+         "\t%FOR I = 1 TO 1", "\tDB A,I", "\t%ENDFOR", "\tEND"],
+        [";M\t%MACRO A", ";\tDB A", ";\t%ENDM", ";\t%REPT 1", ";\tDB A", ";\t%ENDREPT",
+         "\tlistoff", "\tDB A", "\tliston", ";\t%FOR I = 1 TO 1", ";\tDB A,I",
+         ";\t%ENDFOR", "\tlistoff", "\tDB A,1", "\tliston", "\tEND"]),
+    run("a block nested in a block takes the outer variable in its bounds",
+        ["\t%FOR I = 1 TO 2", "\t%FOR J = 1 TO I", "\tDB I,J", "\t%ENDFOR", "\t%ENDFOR",
+         "\tEND"],
+        [";\t%FOR I = 1 TO 2", ";\t%FOR J = 1 TO I", ";\tDB I,J", ";\t%ENDFOR",
+         ";\t%ENDFOR", "\tlistoff",
+         "\tlistoff", "\tDB 1,1", "\tliston",
+         "\tlistoff", "\tDB 2,1", "\tDB 2,2", "\tliston",
+         "\tliston", "\tEND"]),
+    run("a macro called in a block",
+        ["M\t%MACRO A", "\tDB A", "\t%ENDM", "\t%FOR I = 1 TO 2", "\tM I", "\t%ENDFOR",
+         "\tEND"],
+        [";M\t%MACRO A", ";\tDB A", ";\t%ENDM", ";\t%FOR I = 1 TO 2", ";\tM I",
+         ";\t%ENDFOR", "\tlistoff",
+         "\t;M 1", "\tlistoff", "\tDB 1", "\tliston",
+         "\t;M 2", "\tlistoff", "\tDB 2", "\tliston",
+         "\tliston", "\tEND"]),
+    run("a recursive macro stops through IF and EXITM",
+        ["CNT\t%MACRO N", "\t%IF N EQ 0", "\t%EXITM", "\t%ENDIF", "\tDB N",
+         "\tCNT %N-1", "\t%ENDM", "\tCNT 2", "\tEND"],
+        [";CNT\t%MACRO N", ";\t%IF N EQ 0", ";\t%EXITM", ";\t%ENDIF", ";\tDB N",
+         ";\tCNT %N-1", ";\t%ENDM",
+         "\t;CNT 2", "\tlistoff", "\tDB 2",
+         "\t;CNT %2-1", "\tlistoff", "\tDB 1",
+         "\t;CNT %1-1", "\tlistoff", "\tliston",
+         "\tliston", "\tliston", "\tEND"]),
+]
