@@ -107,6 +107,7 @@ FOR_FORMS = [
     loop("X = 2*2 TO 10/2", ["4", "5"]),
     loop("x = 1 TO 2", ["1", "2"], note="the loop variable is matched without regard to case"),
     loop("X = 32765 TO 32767", ["32765", "32766", "32767"]),
+    loop("X = 32760 TO 32767 BY 5", ["32760", "32765"]),
     loop("X = 1 TO 0FFFFH", [], note="bounds are signed: 0FFFFH is -1"),
     loop("X = LATER TO 2", ["0", "1", "2"], 2018),
     loop("X = 1 TO 3 BY LATER", ["1", "2", "3"], 2018),
@@ -195,6 +196,23 @@ CASES = REPT_COUNTS + FOR_FORMS + [
          "\tlistoff"] + ["??%04d:\tDW %s" % (i, ITEMS[i]) for i in range(16)]
         + ["\tliston", "\tEND"]),
 
+    run("nested blocks each renew their own labels",
+        ["\t%REPT 2", "\t%LOCAL A", "A:", "\t%REPT 2", "\t%LOCAL B", "B:\tDW A",
+         "\t%ENDREPT", "\t%ENDREPT", "\tEND"],
+        [";\t%REPT 2", ";\t%LOCAL A", ";A:", ";\t%REPT 2", ";\t%LOCAL B", ";B:\tDW A",
+         ";\t%ENDREPT", ";\t%ENDREPT", "\tlistoff",
+         "??0000:", "\tlistoff", "??0001:\tDW ??0000", "??0002:\tDW ??0000", "\tliston",
+         "??0003:", "\tlistoff", "??0004:\tDW ??0003", "??0005:\tDW ??0003", "\tliston",
+         "\tliston", "\tEND"],
+        note="the inner %LOCAL belongs to the inner block; the outer label of "
+             "each iteration is drawn before the inner block's"),
+    run("IFEQ in every iteration of a list block leaves the items intact",
+        ["\t%FOR X IN A,B,C", "\t%IFEQ X,B", "\tDB 1", "\t%ENDIF", "\tDB X",
+         "\t%ENDFOR", "\tEND"],
+        [";\t%FOR X IN A,B,C", ";\t%IFEQ X,B", ";\tDB 1", ";\t%ENDIF", ";\tDB X",
+         ";\t%ENDFOR", "\tlistoff", "\tDB A", "\tDB 1", "\tDB B", "\tDB C",
+         "\tliston", "\tEND"]),
+
     # Counted blocks at the limit end after exactly the iterations asked for.
     run("REPT 32767 ends after 32767 iterations",
         ["\t%REPT 32767", "\tNOP", "\t%ENDREPT", "\tDB 9", "\tEND"],
@@ -204,6 +222,27 @@ CASES = REPT_COUNTS + FOR_FORMS + [
         ["\t%FOR I = 1 TO 32767", "\tDW I", "\t%ENDFOR", "\tDB 9", "\tEND"],
         [";\t%FOR I = 1 TO 32767", ";\tDW I", ";\t%ENDFOR", "\tlistoff"]
         + ["\tDW %d" % i for i in range(1, 32768)] + ["\tliston", "\tDB 9", "\tEND"]),
+
+    # Labels rewritten in place at each iteration may grow and shrink.
+    run("block labels grow past ??9999",
+        ["\t%REPT 9999", "\t%LOCAL L", "L:", "\t%ENDREPT",
+         "\t%REPT 3", "\t%LOCAL L", "L:\tDW L", "\t%ENDREPT", "\tEND"],
+        [";\t%REPT 9999", ";\t%LOCAL L", ";L:", ";\t%ENDREPT", "\tlistoff"]
+        + ["??%04d:" % i for i in range(9999)]
+        + ["\tliston", ";\t%REPT 3", ";\t%LOCAL L", ";L:\tDW L", ";\t%ENDREPT",
+           "\tlistoff", "??9999:\tDW ??9999", "??10000:\tDW ??10000",
+           "??10001:\tDW ??10001", "\tliston", "\tEND"]),
+    run("block labels wrap from ??65535 to ??0000",
+        ["\t%REPT 32767", "\t%LOCAL L", "L:", "\t%ENDREPT",
+         "\t%REPT 32767", "\t%LOCAL L", "L:", "\t%ENDREPT",
+         "\t%REPT 3", "\t%LOCAL L", "L:\tDW L", "\t%ENDREPT", "\tEND"],
+        [";\t%REPT 32767", ";\t%LOCAL L", ";L:", ";\t%ENDREPT", "\tlistoff"]
+        + ["??%04d:" % i for i in range(32767)]
+        + ["\tliston", ";\t%REPT 32767", ";\t%LOCAL L", ";L:", ";\t%ENDREPT", "\tlistoff"]
+        + ["??%04d:" % i for i in range(32767, 65534)]
+        + ["\tliston", ";\t%REPT 3", ";\t%LOCAL L", ";L:\tDW L", ";\t%ENDREPT",
+           "\tlistoff", "??65534:\tDW ??65534", "??65535:\tDW ??65535",
+           "??0000:\tDW ??0000", "\tliston", "\tEND"]),
 
     # %EXITM leaves the innermost block only.
     run("EXITM in the first iteration of REPT 5",
