@@ -189,7 +189,9 @@ TEST_P(EvalTable, ValueFlagReportAndNextToken) {
   const ExprCase& c = GetParam();
   ExprLine e(c.expr);
   uint16_t v = eval_expr(e.run());
-  if (c.value != ANY) EXPECT_EQ(v, c.value);
+  if (c.value != ANY) {
+    EXPECT_EQ(v, c.value);
+  }
   EXPECT_EQ(e.run().eval.forward_ref, c.forward_ref);
   EXPECT_EQ(e.diag(), c.diag);
   EXPECT_EQ(scan_token(e.run()), c.left);

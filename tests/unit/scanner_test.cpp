@@ -189,8 +189,12 @@ TEST_P(ScanTable, TokensOfTheLine) {
     EXPECT_EQ(s.next(), t.code);
     EXPECT_EQ(s.text(), t.text);
     EXPECT_EQ(s.run().scan.tok_len, t.len);
-    if (t.value != ANY) EXPECT_EQ(s.run().scan.tok_value, t.value);
-    if (t.start != ANY) EXPECT_EQ(s.start(), t.start);
+    if (t.value != ANY) {
+      EXPECT_EQ(s.run().scan.tok_value, t.value);
+    }
+    if (t.start != ANY) {
+      EXPECT_EQ(s.start(), t.start);
+    }
   }
   EXPECT_EQ(s.next(), TOK_EOS);
   EXPECT_EQ(s.run().scan.tok_len, 0);
