@@ -13,8 +13,10 @@ MESSAGES = {
     2007: "Badly placed %ENDM",
     2008: "Badly placed %ENDREPT",
     2010: "Invalid formal parameter name",
+    2011: "Runaway argument -- probably missing '>'",
     2012: "END statement encountered unexpectedly",
     2018: "Forward reference not allowed here",
+    2019: "Missing argument in expression",
 }
 
 
@@ -65,17 +67,21 @@ def loop(header, values, code=None, note=None):
 def rept(count, iterations, code=None, note=None):
     """`%REPT count` over the body DB 1, expanded `iterations` times; a
     block with no iterations writes no listing lines."""
-    written = [";\t%REPT " + count] + ([diag(1, code)] if code else []) + [
+    statement = ("\t%REPT " + count).rstrip()
+    written = [";" + statement] + ([diag(1, code)] if code else []) + [
         ";\tDB 1", ";\t%ENDREPT"]
     if iterations:
         written += ["\tlistoff"] + ["\tDB 1"] * iterations + ["\tliston"]
-    return run("%%REPT %s gives %d iterations" % (count, iterations)
+    return run("%s gives %d iterations" % (statement.strip(), iterations)
                + (" and %d" % code if code else ""),
-               ["\t%REPT " + count, "\tDB 1", "\t%ENDREPT", "\tDB 2", "\tEND"],
+               [statement, "\tDB 1", "\t%ENDREPT", "\tDB 2", "\tEND"],
                written + ["\tDB 2", "\tEND"], note=note)
 
 
 ITEMS = ["A%d" % i for i in range(1, 18)]
+
+
+BIG_BODY = ["\tDB I,'%s'" % (("%02d" % k) * 20) for k in range(80)]
 
 
 def items(n):
@@ -93,6 +99,7 @@ REPT_COUNTS = [
     rept("2 3", 2, 1004),
     rept("LATER", 0, 2018, note="LATER is never defined and counts as 0"),
     rept("LATER+2", 2, 2018),
+    rept("", 0, 2019),
 ]
 
 FOR_FORMS = [
@@ -115,6 +122,7 @@ FOR_FORMS = [
     loop("X = 1 UPTO 3", ["1", "2", "3"], 2018,
          note="the first bound's evaluation reads the name UPTO, which is not "
               "defined: a forward reference, reported before the 1006"),
+    loop("X = 1 TO 3 BY", ["1", "2", "3"], 2019, note="a missing step is 0, hence 1"),
     loop("X = 1 TO 3 4", ["1", "2", "3"], 1004),
     loop("X = 1 TO 2 BY 1 4", ["1", "2"], 1004),
     # No form, no name.
@@ -132,6 +140,7 @@ FOR_FORMS = [
     loop("X IN <>", []),
     loop("X IN <>,A", ["", "A"]),
     loop("X IN 'a b',%2+3,<x y>", ["'a b'", "5", "x y"]),
+    loop("X IN <P,Q", ["P,Q"], 2011),
     loop("X IN " + items(16), ITEMS[:16]),
     loop("X IN " + items(17), ITEMS[:16], 1004, note="a seventeenth item is ignored"),
     # Character form: every character counts.
@@ -143,6 +152,7 @@ FOR_FORMS = [
     loop("X CHARS <>", []),
     loop("X CHARS", []),
     loop("X CHARS A B", ["A"], 1004),
+    loop("X CHARS <A,B", ["A", ",", "B"], 2011),
 ]
 
 CASES = REPT_COUNTS + FOR_FORMS + [
@@ -184,6 +194,20 @@ CASES = REPT_COUNTS + FOR_FORMS + [
          ";\t%REPT 2", ";\tDB 1", ";\t%ENDREPT", "", "\tDB 1", "\tDB 1", "", "\tEND"],
         args=["NOASMDIRS"]),
 
+    run("blocks without iterations draw no labels",
+        ["\t%FOR X IN", "\t%LOCAL L", "L:", "\t%ENDFOR",
+         "\t%FOR X = 3 TO 1", "\t%LOCAL L", "L:", "\t%ENDFOR",
+         "\t%REPT 0", "\t%LOCAL L", "L:", "\t%ENDREPT",
+         "\t%FOR X", "\t%LOCAL L", "L:", "\t%ENDFOR",
+         "\t%REPT 1", "\t%LOCAL L", "L:", "\t%ENDREPT", "\tEND"],
+        [";\t%FOR X IN", ";\t%LOCAL L", ";L:", ";\t%ENDFOR", "\tlistoff", "\tliston",
+         ";\t%FOR X = 3 TO 1", ";\t%LOCAL L", ";L:", ";\t%ENDFOR", "\tlistoff",
+         "\tliston",
+         ";\t%REPT 0", ";\t%LOCAL L", ";L:", ";\t%ENDREPT",
+         ";\t%FOR X", diag(13, 1006), ";\t%LOCAL L", ";L:", ";\t%ENDFOR", "\tliston",
+         ";\t%REPT 1", ";\t%LOCAL L", ";L:", ";\t%ENDREPT", "\tlistoff", "??0000:",
+         "\tliston", "\tEND"]),
+
     # List blocks of 15 and 16 items fit, with a local name besides.
     run("list block of 15 items with a local label",
         ["\t%FOR X IN " + items(15), "\t%LOCAL LB", "LB:\tDW X", "\t%ENDFOR", "\tEND"],
@@ -212,6 +236,16 @@ CASES = REPT_COUNTS + FOR_FORMS + [
         [";\t%FOR X IN A,B,C", ";\t%IFEQ X,B", ";\tDB 1", ";\t%ENDIF", ";\tDB X",
          ";\t%ENDFOR", "\tlistoff", "\tDB A", "\tDB 1", "\tDB B", "\tDB C",
          "\tliston", "\tEND"]),
+
+    run("block bodies that outgrow the expansion stack, one read from another",
+        ["\t%REPT 2", "\t%FOR I = 1 TO 2"] + BIG_BODY + ["\t%ENDFOR", "\t%ENDREPT",
+                                                       "\tEND"],
+        [";\t%REPT 2", ";\t%FOR I = 1 TO 2"] + [";" + l for l in BIG_BODY]
+        + [";\t%ENDFOR", ";\t%ENDREPT", "\tlistoff"]
+        + (["\tlistoff"] + [l.replace("DB I", "DB 1") for l in BIG_BODY]
+           + [l.replace("DB I", "DB 2") for l in BIG_BODY] + ["\tliston"]) * 2
+        + ["\tliston", "\tEND"],
+        note="each body is about 4000 bytes, twice the stack's first size"),
 
     # Counted blocks at the limit end after exactly the iterations asked for.
     run("REPT 32767 ends after 32767 iterations",

@@ -66,6 +66,8 @@ def test(statement, holds, code=None, text=None, args=(), note=None):
                written, args, note=note)
 
 
+NAME32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"
+
 TESTS = [
     # %IF: any value other than 0 is true; forward references give 2018 and
     # the value computed is used.
@@ -261,6 +263,13 @@ CASES = TESTS + [
          "\t%IFDEF X", "\tDB 2", "\t%ENDIF", "\tEND"],
         ["X\tEQU\tY", ";\t%IFDEF X", ";\tDB 1", ";\t%ENDIF", "Y\tEQU\t1", "X\tTEQ\tY",
          ";\t%IFDEF X", "\tDB 2", ";\t%ENDIF", "\tEND"]),
+
+    run("IFDEF looks a label up as EQU stored it, cut to 31 characters",
+        [NAME32 + "\tEQU\t1", "\t%IFDEF " + NAME32, "\tDB 1", "\t%ENDIF",
+         "\t%IFDEF " + NAME32[:31], "\tDB 2", "\t%ENDIF", "\tEND"],
+        [NAME32 + "\tEQU\t1", ";\t%IFDEF " + NAME32, ";\tDB 1", ";\t%ENDIF",
+         ";\t%IFDEF " + NAME32[:31], "\tDB 2", ";\t%ENDIF", "\tEND"],
+        note="the operand keeps 32 characters, so the full name is not found"),
 
     # Inside expansions the statement lines and skipped lines are written
     # only with SHOWCOMMENTS; their diagnostics always are.
