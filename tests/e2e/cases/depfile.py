@@ -152,9 +152,9 @@ SEARCH_CASES = [
     searched("search list: none has the file, 2000 names the first directory's path",
              "one;two", {}, "one\\M.INC", "prog.mxp: prog.asm\n"),
     searched("search list: none has the file, the first directory ends in '/'",
-             "one/;two\\", {}, "one/\\M.INC", "prog.mxp: prog.asm\n",
-             note="each directory is completed as a single INCLUDE value is: only "
-                  "a backslash at its end counts, so one/ gets one too"),
+             "one/;two\\", {}, "one/M.INC", "prog.mxp: prog.asm\n",
+             note="each directory is completed as a single INCLUDE value is; on "
+                  "this host a '/' at its end needs no backslash"),
     searched("single directory: a backslash is appended",
              "lib", LIB, "lib\\M.INC", rule("prog.mxp", "prog.asm", "lib/M.INC")),
     searched("single directory ending in a backslash is kept", "lib\\", LIB,
