@@ -111,9 +111,13 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   if (!run.opt.quiet)
     run.console.out("\nPreprocessing  : " + run.cur_name + "\nMacro expansion: " + run.out_name + "\n\n");
   if (!run.cur_file) fatal_err(run, E_OPEN_INPUT | ERR_TEXT, run.cur_name.c_str());
-  // Creating the expansion file over the source would destroy it.
-  if (same_file(run.out_name, run.cur_name) || !run.out.create(run.out_name))
-    fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  // Creating the expansion file over the source would destroy it; so would
+  // a dependency file written over either of them.
+  if (same_file(run.out_name, run.cur_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  if (!run.opt.depfile.empty() &&
+      (same_file(run.opt.depfile, run.cur_name) || host_path(run.opt.depfile) == host_path(run.out_name)))
+    fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
+  if (!run.out.create(run.out_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
 
   run.stack.init(run);
   run.end_seen = false;

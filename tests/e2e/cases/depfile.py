@@ -188,3 +188,19 @@ UNSET_CASES = [
 ]
 
 CASES = DEPFILE_CASES + SEARCH_CASES + UNSET_CASES
+
+# A dependency file named like the source or the expansion file would
+# overwrite it: the run stops before anything is written.
+GUARD_CASES = [
+    {"name": "a dependency file naming %s is refused" % what,
+     "files": {"prog.asm": "\tNOP\r\n\tEND\r\n"},
+     "args": ["prog.asm", "QUIET", "DP=" + target],
+     "outputs": {"prog.asm": "\tNOP\r\n\tEND\r\n", "prog.mxp": None},
+     "stdout": "",
+     "stderr": "Fatal Error P8013 (prog.asm:0): Can't write dependency file '%s'" % target,
+     "status": 1}
+    for what, target in (("the source", "prog.asm"), ("the source in another case", "PROG.ASM"),
+                         ("the expansion file", "prog.mxp"))
+]
+
+CASES += GUARD_CASES
