@@ -87,6 +87,10 @@ IF0_NEST = (["\t%IF\t0"] * DEEP + ["\tDB\t1"] + ["\t%ENDIF"] * (DEEP - 1)
             + ["\t%ELSE", "\tDB\t2", "\t%ENDIF"])
 IF1_NEST = (["\t%IF\t1"] * DEEP + ["\tDB\t1", "\t%ELSE", "\tDB\t2"]
             + ["\t%ENDIF"] * DEEP)
+SWITCH_NEST = (["\t%SWITCH\t0"] * DEEP + ["\t%DEFAULT", "\tDB\t1"] + ["\t%ENDSW"] * (DEEP - 1)
+               + ["\t%DEFAULT", "\tDB\t2", "\t%ENDSW"])
+ELSEIF_CHAIN = ["\t%IF\t0"] + ["\t%ELSEIF\t0"] * DEEP + ["\t%ELSEIF\t1", "\tDB\t1",
+                                                          "\t%ELSE", "\tDB\t2", "\t%ENDIF"]
 REPT_NEST = ["\t%REPT\t1"] * DEEP + ["\tNOP"] + ["\t%ENDREPT"] * DEEP + ["\tEND"]
 
 ANGLES = "<" * DEEP + "x" + ">" * DEEP
@@ -116,6 +120,7 @@ PING_PONG = ["PING\t%MACRO", "\tPONG", "\t%ENDM", "PONG\t%MACRO", "\tPING", "\t%
              "\tPING", "\tEND"]
 REPT_RECURSION = ["R\t%MACRO\tA", "\t%REPT\t2", "\tR\tA&A", "\t%ENDREPT", "\t%ENDM",
                   "\tR\tx", "\tEND"]
+INCLUDE_IN_CALL = ["M\t%MACRO", "\t%INCLUDE\tX.INC", "\t%ENDM", "\tM", "\tEND"]
 INCLUDE_SELF = "$SETLN(SELF.INC);\t%INCLUDE\tSELF.INC\r\n"
 
 # --- sources that are not text -------------------------------------------------------
@@ -249,6 +254,14 @@ CASES = [
         text(*commented(*IF1_NEST[:DEEP]), "\tDB\t1",
              *commented(*IF1_NEST[DEEP + 1:]), "\tEND"),
         note="the %ELSE skips to the first %ENDIF; the other 9999 are stray"),
+    run("10000 nested switches are skipped with an exact count",
+        text(*SWITCH_NEST, "\tEND"),
+        text(*commented(*SWITCH_NEST[:-2]), "\tDB\t2", ";\t%ENDSW", "\tEND"),
+        note="only the %DEFAULT at the outermost level is taken"),
+    run("a chain of 10000 false ELSEIF conditions",
+        text(*ELSEIF_CHAIN, "\tEND"),
+        text(*commented(*ELSEIF_CHAIN[:-4]), "\tDB\t1", *commented(*ELSEIF_CHAIN[-3:]),
+             "\tEND")),
     fatal("10000 nested REPT blocks end with 8007",
           text(*REPT_NEST), ["Fatal Error P8007 (A.asm:", ..., "): " + FATAL_8007]),
     run("10000 nested angle brackets in an argument",
@@ -284,6 +297,21 @@ CASES = [
           INCLUDE_SELF + ("\tDB\t1\r\n" + INCLUDE_SELF) * 5,
           files={"SELF.INC": text("\tDB\t1", "\t%INCLUDE\tSELF.INC")},
           note="five files are suspended when the sixth is to be opened"),
+
+    fatal("a macro whose expansion includes a file that calls it",
+          text(*INCLUDE_IN_CALL),
+          "Fatal Error P8012 (X.INC:1): Include files nested too deeply",
+          text(*commented(*INCLUDE_IN_CALL[:3]),
+               *call("\t;M", "$SETLN(X.INC)") * 5,
+               "\t;M", "\tlistoff", "$SETLN(X.INC)"),
+          files={"X.INC": text("\tM")},
+          note="the body's %ENDM is read before the include file, so each call "
+               "ends and leaves one more include file open"),
+    run("a block opened at the end of an include file closes in the includer",
+        text("\t%INCLUDE\tX.INC", "\tNOP", "\t%ENDREPT", "\tEND"),
+        text("$SETLN(X.INC);\t%INCLUDE\tX.INC", ";\t%REPT\t2", "$RESETLN", ";\tNOP",
+             ";\t%ENDREPT", "\tlistoff", "\tNOP", "\tNOP", "\tliston", "\tEND"),
+        files={"X.INC": text("\t%REPT\t2")}),
 
     # Sources and include files that are no files.
     {"name": "a source completed to a name that is a directory",
