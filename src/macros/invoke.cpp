@@ -14,6 +14,8 @@
 namespace mxp {
 namespace {
 
+constexpr size_t LINE_BUF_MIN = 258;  // grows past this for longer lines
+
 bool is_reference(const uint8_t* p) { return p[0] == REF && p[1] < ESCAPE_BASE; }
 
 // Reads tokens in the blank-returning mode up to ',', a blank run or the end.
@@ -66,8 +68,12 @@ const uint8_t* read_pos_ptr(Run& run, const ReadPos& pos) {
 }
 
 void format_label(Run& run, char* out) {
-  std::snprintf(out, 8, "??%04u", static_cast<unsigned>(run.label_counter));
-  ++run.label_counter;
+  // "??%04u": at least four digits, five for counters from 10000.
+  unsigned v = run.label_counter++;
+  int digits = v >= 10000 ? 5 : 4;
+  out[0] = out[1] = '?';
+  for (int i = digits + 1; i >= 2; --i, v /= 10) out[i] = static_cast<char>('0' + v % 10);
+  out[digits + 2] = 0;
 }
 
 uint16_t read_argument(Run& run, bool& done) {
@@ -142,45 +148,54 @@ void macro_call(Run& run, const macro_entry* m) {
 
 const uint8_t* substitute_line(Run& run, const uint8_t* p) {
   std::vector<uint8_t>& buf = run.line_buf;
-  size_t len = 0;
-  auto append = [&](const uint8_t* bytes, size_t n) {
-    if (len + n + 1 > buf.size()) buf.resize((len + n + 1) * 2);
-    std::memcpy(buf.data() + len, bytes, n);
-    len += n;
+  if (buf.size() < LINE_BUF_MIN) buf.resize(LINE_BUF_MIN);
+  uint8_t* out = buf.data();
+  uint8_t* room_end = out + buf.size() - 1;  // keep a byte for the terminator
+  // Makes room for n more bytes; the line grows as long as it needs to.
+  auto reserve = [&](size_t n) {
+    if (static_cast<size_t>(room_end - out) >= n) return;
+    size_t used = static_cast<size_t>(out - buf.data());
+    buf.resize((used + n + 1) * 2);
+    out = buf.data() + used;
+    room_end = buf.data() + buf.size() - 1;
   };
   bool after_ref = false;
   for (;;) {
     uint8_t b = *p;
-    if (b == '\n') {
-      append(p, 1);
-      ++p;
-      break;
-    }
     if (b == REF) {
       uint8_t k = p[1];
       p += 2;
       if (k >= ESCAPE_BASE) {
-        uint8_t literal = static_cast<uint8_t>(k - ESCAPE_BASE);
-        append(&literal, 1);
+        reserve(1);
+        *out++ = static_cast<uint8_t>(k - ESCAPE_BASE);
         after_ref = false;
       } else {
         uint16_t off = (k >= 1 && k <= FRAME_TEXTS) ? run.stack.frame.texts[k - 1] : 0;
         const uint8_t* text = run.stack.text_at(off);
-        append(text, std::strlen(reinterpret_cast<const char*>(text)));
+        size_t n = std::strlen(reinterpret_cast<const char*>(text));
+        reserve(n);
+        std::memcpy(out, text, n);
+        out += n;
         after_ref = true;
       }
       continue;
     }
+    reserve(1);
+    if (b == '\n') {
+      *out++ = b;
+      ++p;
+      break;
+    }
     if (b == LITERAL_AMP) {
-      append(reinterpret_cast<const uint8_t*>("&"), 1);
+      *out++ = '&';
     } else if (b != '&' || !(after_ref || is_reference(p + 1))) {
-      append(p, 1);  // an '&' that touches a reference joins and is dropped
+      *out++ = b;  // an '&' that touches a reference joins and is dropped
     }
     after_ref = false;
     ++p;
   }
-  buf[len] = 0;
-  run.line_buf_len = len;
+  *out = 0;
+  run.line_buf_len = static_cast<size_t>(out - buf.data());
   return p;
 }
 
