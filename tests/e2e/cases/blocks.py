@@ -3,47 +3,7 @@
 closing statements of either kind and misplaced ones, blocks inside macros
 and inside blocks, macros inside blocks, and the counts at the limits."""
 
-from mxpcase import console, in_file, on_console
-
-MESSAGES = {
-    1003: "Missing END statement -- one has been inserted",
-    1004: "Unrecognized junk at end of operand field",
-    1006: "Syntax error",
-    2006: "Badly placed %ENDFOR",
-    2007: "Badly placed %ENDM",
-    2008: "Badly placed %ENDREPT",
-    2010: "Invalid formal parameter name",
-    2011: "Runaway argument -- probably missing '>'",
-    2012: "END statement encountered unexpectedly",
-    2018: "Forward reference not allowed here",
-    2019: "Missing argument in expression",
-}
-
-
-def diag(line, code, written=True):
-    """A diagnostic of A.asm, line `line`, after the line written before it;
-    `written` clear: reported at the end of the run, on the console only."""
-    return (line, code, written)
-
-
-def run(name, source, written, args=(), note=None):
-    """`source` and `written` are lists of lines without their CR LF;
-    `written` also holds the diag() entries."""
-    out, err = [], []
-    for item in written:
-        if isinstance(item, tuple):
-            line, code, in_expansion = item
-            severity = "Error  " if code >= 2000 else "Warning"
-            if in_expansion:
-                out.append(in_file("A.asm", line, severity, code, MESSAGES[code]))
-            err.append(on_console("A.asm", line, severity, code, MESSAGES[code]))
-        else:
-            out.append(item + "\r\n")
-    return {"name": name, "files": {"A.asm": "".join(l + "\r\n" for l in source)},
-            "args": ["A.asm"] + list(args), "outputs": {"A.mxp": "".join(out)},
-            "stdout": console("A.asm", "A.mxp"), "stderr": "".join(err),
-            "note": note}
-
+from mxpcase import Diag, case
 
 NO_FORM = "no form"
 
@@ -53,29 +13,29 @@ def loop(header, values, code=None, note=None):
     iteration each, between the listing-off and listing-on lines; NO_FORM
     means that the body is skipped and only the listing-on line follows."""
     statement = ("\t%FOR " + header).rstrip()
-    written = [";" + statement] + ([diag(1, code)] if code else []) + [";\tDB X",
+    written = [";" + statement] + ([Diag(1, code)] if code else []) + [";\tDB X",
                                                                        ";\t%ENDFOR"]
     if values == NO_FORM:
         written += ["\tliston"]
     else:
         written += ["\tlistoff"] + ["\tDB " + v for v in values] + ["\tliston"]
-    return run(statement.strip() + (" gives %d" % code if code else ""),
-               [statement, "\tDB X", "\t%ENDFOR", "\tEND"], written + ["\tEND"],
-               note=note)
+    return case(statement.strip() + (" gives %d" % code if code else ""),
+                [statement, "\tDB X", "\t%ENDFOR", "\tEND"], written + ["\tEND"],
+                note=note)
 
 
 def rept(count, iterations, code=None, note=None):
     """`%REPT count` over the body DB 1, expanded `iterations` times; a
     block with no iterations writes no listing lines."""
     statement = ("\t%REPT " + count).rstrip()
-    written = [";" + statement] + ([diag(1, code)] if code else []) + [
+    written = [";" + statement] + ([Diag(1, code)] if code else []) + [
         ";\tDB 1", ";\t%ENDREPT"]
     if iterations:
         written += ["\tlistoff"] + ["\tDB 1"] * iterations + ["\tliston"]
-    return run("%s gives %d iterations" % (statement.strip(), iterations)
-               + (" and %d" % code if code else ""),
-               [statement, "\tDB 1", "\t%ENDREPT", "\tDB 2", "\tEND"],
-               written + ["\tDB 2", "\tEND"], note=note)
+    return case("%s gives %d iterations" % (statement.strip(), iterations)
+                + (" and %d" % code if code else ""),
+                [statement, "\tDB 1", "\t%ENDREPT", "\tDB 2", "\tEND"],
+                written + ["\tDB 2", "\tEND"], note=note)
 
 
 ITEMS = ["A%d" % i for i in range(1, 18)]
@@ -158,236 +118,236 @@ FOR_FORMS = [
 CASES = REPT_COUNTS + FOR_FORMS + [
     # The order of the lines: statement, commented body with its closing
     # line, listoff, the iterations, liston; one fresh label per iteration.
-    run("REPT 3 with a local label",
-        ["\tDB 0", "\t%REPT 3", "\t%LOCAL HERE", "HERE:\tDB 1", "\tJMP HERE",
-         "\t%ENDREPT", "\tDB 2", "\tEND"],
-        ["\tDB 0", ";\t%REPT 3", ";\t%LOCAL HERE", ";HERE:\tDB 1", ";\tJMP HERE",
-         ";\t%ENDREPT", "\tlistoff", "??0000:\tDB 1", "\tJMP ??0000", "??0001:\tDB 1",
-         "\tJMP ??0001", "??0002:\tDB 1", "\tJMP ??0002", "\tliston", "\tDB 2", "\tEND"]),
-    run("macro calls and blocks draw labels from one counter",
-        ["M\t%MACRO", "\t%LOCAL A,B", "A:\tJMP B", "B:", "\t%ENDM", "\tM",
-         "\t%REPT 2", "\t%LOCAL C", "C:\tNOP", "\t%ENDREPT", "\tM", "\tEND"],
-        [";M\t%MACRO", ";\t%LOCAL A,B", ";A:\tJMP B", ";B:", ";\t%ENDM",
-         "\t;M", "\tlistoff", "??0000:\tJMP ??0001", "??0001:", "\tliston",
-         ";\t%REPT 2", ";\t%LOCAL C", ";C:\tNOP", ";\t%ENDREPT",
-         "\tlistoff", "??0002:\tNOP", "??0003:\tNOP", "\tliston",
-         "\t;M", "\tlistoff", "??0004:\tJMP ??0005", "??0005:", "\tliston", "\tEND"]),
-    run("REPT 0 skips a body holding a nested block",
-        ["\t%REPT 0", "\t%FOR I = 1 TO 2", "\tDB I", "\t%ENDFOR", "\tDB 1", "\t%ENDREPT",
-         "\tDB 2", "\tEND"],
-        [";\t%REPT 0", ";\t%FOR I = 1 TO 2", ";\tDB I", ";\t%ENDFOR", ";\tDB 1",
-         ";\t%ENDREPT", "\tDB 2", "\tEND"]),
-    run("comment lines in a block body are left out of the iterations",
-        ["\t%REPT 2", "; note", "  ; indented", "\tDB 1", "\t%ENDREPT", "\tEND"],
-        [";\t%REPT 2", ";; note", ";  ; indented", ";\tDB 1", ";\t%ENDREPT", "\tlistoff",
-         "  ; indented", "\tDB 1", "  ; indented", "\tDB 1", "\tliston", "\tEND"]),
-    run("SHOWCOMMENTS writes the comments and the closing line of every iteration",
-        ["\t%REPT 2", "; note", "\tDB 1", "\t%ENDREPT", "\tEND"],
-        [";\t%REPT 2", ";; note", ";\tDB 1", ";\t%ENDREPT", "\tlistoff",
-         "; note", "\tDB 1", ";\t%ENDREPT", "; note", "\tDB 1", ";\t%ENDREPT",
-         "\tliston", "\tEND"],
-        args=["SHOWCOMMENTS"]),
-    run("NOASMDIRS turns the listing lines into empty lines",
-        ["\t%FOR I = 3 TO 1", "\tDB I", "\t%ENDFOR", "\t%REPT 2", "\tDB 1", "\t%ENDREPT",
-         "\tEND"],
-        [";\t%FOR I = 3 TO 1", ";\tDB I", ";\t%ENDFOR", "", "",
-         ";\t%REPT 2", ";\tDB 1", ";\t%ENDREPT", "", "\tDB 1", "\tDB 1", "", "\tEND"],
-        args=["NOASMDIRS"]),
+    case("REPT 3 with a local label",
+         ["\tDB 0", "\t%REPT 3", "\t%LOCAL HERE", "HERE:\tDB 1", "\tJMP HERE",
+          "\t%ENDREPT", "\tDB 2", "\tEND"],
+         ["\tDB 0", ";\t%REPT 3", ";\t%LOCAL HERE", ";HERE:\tDB 1", ";\tJMP HERE",
+          ";\t%ENDREPT", "\tlistoff", "??0000:\tDB 1", "\tJMP ??0000", "??0001:\tDB 1",
+          "\tJMP ??0001", "??0002:\tDB 1", "\tJMP ??0002", "\tliston", "\tDB 2", "\tEND"]),
+    case("macro calls and blocks draw labels from one counter",
+         ["M\t%MACRO", "\t%LOCAL A,B", "A:\tJMP B", "B:", "\t%ENDM", "\tM",
+          "\t%REPT 2", "\t%LOCAL C", "C:\tNOP", "\t%ENDREPT", "\tM", "\tEND"],
+         [";M\t%MACRO", ";\t%LOCAL A,B", ";A:\tJMP B", ";B:", ";\t%ENDM",
+          "\t;M", "\tlistoff", "??0000:\tJMP ??0001", "??0001:", "\tliston",
+          ";\t%REPT 2", ";\t%LOCAL C", ";C:\tNOP", ";\t%ENDREPT",
+          "\tlistoff", "??0002:\tNOP", "??0003:\tNOP", "\tliston",
+          "\t;M", "\tlistoff", "??0004:\tJMP ??0005", "??0005:", "\tliston", "\tEND"]),
+    case("REPT 0 skips a body holding a nested block",
+         ["\t%REPT 0", "\t%FOR I = 1 TO 2", "\tDB I", "\t%ENDFOR", "\tDB 1", "\t%ENDREPT",
+          "\tDB 2", "\tEND"],
+         [";\t%REPT 0", ";\t%FOR I = 1 TO 2", ";\tDB I", ";\t%ENDFOR", ";\tDB 1",
+          ";\t%ENDREPT", "\tDB 2", "\tEND"]),
+    case("comment lines in a block body are left out of the iterations",
+         ["\t%REPT 2", "; note", "  ; indented", "\tDB 1", "\t%ENDREPT", "\tEND"],
+         [";\t%REPT 2", ";; note", ";  ; indented", ";\tDB 1", ";\t%ENDREPT", "\tlistoff",
+          "  ; indented", "\tDB 1", "  ; indented", "\tDB 1", "\tliston", "\tEND"]),
+    case("SHOWCOMMENTS writes the comments and the closing line of every iteration",
+         ["\t%REPT 2", "; note", "\tDB 1", "\t%ENDREPT", "\tEND"],
+         [";\t%REPT 2", ";; note", ";\tDB 1", ";\t%ENDREPT", "\tlistoff",
+          "; note", "\tDB 1", ";\t%ENDREPT", "; note", "\tDB 1", ";\t%ENDREPT",
+          "\tliston", "\tEND"],
+         args=["SHOWCOMMENTS"]),
+    case("NOASMDIRS turns the listing lines into empty lines",
+         ["\t%FOR I = 3 TO 1", "\tDB I", "\t%ENDFOR", "\t%REPT 2", "\tDB 1", "\t%ENDREPT",
+          "\tEND"],
+         [";\t%FOR I = 3 TO 1", ";\tDB I", ";\t%ENDFOR", "", "",
+          ";\t%REPT 2", ";\tDB 1", ";\t%ENDREPT", "", "\tDB 1", "\tDB 1", "", "\tEND"],
+         args=["NOASMDIRS"]),
 
-    run("blocks without iterations draw no labels",
-        ["\t%FOR X IN", "\t%LOCAL L", "L:", "\t%ENDFOR",
-         "\t%FOR X = 3 TO 1", "\t%LOCAL L", "L:", "\t%ENDFOR",
-         "\t%REPT 0", "\t%LOCAL L", "L:", "\t%ENDREPT",
-         "\t%FOR X", "\t%LOCAL L", "L:", "\t%ENDFOR",
-         "\t%REPT 1", "\t%LOCAL L", "L:", "\t%ENDREPT", "\tEND"],
-        [";\t%FOR X IN", ";\t%LOCAL L", ";L:", ";\t%ENDFOR", "\tlistoff", "\tliston",
-         ";\t%FOR X = 3 TO 1", ";\t%LOCAL L", ";L:", ";\t%ENDFOR", "\tlistoff",
-         "\tliston",
-         ";\t%REPT 0", ";\t%LOCAL L", ";L:", ";\t%ENDREPT",
-         ";\t%FOR X", diag(13, 1006), ";\t%LOCAL L", ";L:", ";\t%ENDFOR", "\tliston",
-         ";\t%REPT 1", ";\t%LOCAL L", ";L:", ";\t%ENDREPT", "\tlistoff", "??0000:",
-         "\tliston", "\tEND"]),
+    case("blocks without iterations draw no labels",
+         ["\t%FOR X IN", "\t%LOCAL L", "L:", "\t%ENDFOR",
+          "\t%FOR X = 3 TO 1", "\t%LOCAL L", "L:", "\t%ENDFOR",
+          "\t%REPT 0", "\t%LOCAL L", "L:", "\t%ENDREPT",
+          "\t%FOR X", "\t%LOCAL L", "L:", "\t%ENDFOR",
+          "\t%REPT 1", "\t%LOCAL L", "L:", "\t%ENDREPT", "\tEND"],
+         [";\t%FOR X IN", ";\t%LOCAL L", ";L:", ";\t%ENDFOR", "\tlistoff", "\tliston",
+          ";\t%FOR X = 3 TO 1", ";\t%LOCAL L", ";L:", ";\t%ENDFOR", "\tlistoff",
+          "\tliston",
+          ";\t%REPT 0", ";\t%LOCAL L", ";L:", ";\t%ENDREPT",
+          ";\t%FOR X", Diag(13, 1006), ";\t%LOCAL L", ";L:", ";\t%ENDFOR", "\tliston",
+          ";\t%REPT 1", ";\t%LOCAL L", ";L:", ";\t%ENDREPT", "\tlistoff", "??0000:",
+          "\tliston", "\tEND"]),
 
     # List blocks of 15 and 16 items fit, with a local name besides.
-    run("list block of 15 items with a local label",
-        ["\t%FOR X IN " + items(15), "\t%LOCAL LB", "LB:\tDW X", "\t%ENDFOR", "\tEND"],
-        [";\t%FOR X IN " + items(15), ";\t%LOCAL LB", ";LB:\tDW X", ";\t%ENDFOR",
-         "\tlistoff"] + ["??%04d:\tDW %s" % (i, ITEMS[i]) for i in range(15)]
-        + ["\tliston", "\tEND"]),
-    run("list block of 16 items with a local label",
-        ["\t%FOR X IN " + items(16), "\t%LOCAL LB", "LB:\tDW X", "\t%ENDFOR", "\tEND"],
-        [";\t%FOR X IN " + items(16), ";\t%LOCAL LB", ";LB:\tDW X", ";\t%ENDFOR",
-         "\tlistoff"] + ["??%04d:\tDW %s" % (i, ITEMS[i]) for i in range(16)]
-        + ["\tliston", "\tEND"]),
+    case("list block of 15 items with a local label",
+         ["\t%FOR X IN " + items(15), "\t%LOCAL LB", "LB:\tDW X", "\t%ENDFOR", "\tEND"],
+         [";\t%FOR X IN " + items(15), ";\t%LOCAL LB", ";LB:\tDW X", ";\t%ENDFOR",
+          "\tlistoff"] + ["??%04d:\tDW %s" % (i, ITEMS[i]) for i in range(15)]
+         + ["\tliston", "\tEND"]),
+    case("list block of 16 items with a local label",
+         ["\t%FOR X IN " + items(16), "\t%LOCAL LB", "LB:\tDW X", "\t%ENDFOR", "\tEND"],
+         [";\t%FOR X IN " + items(16), ";\t%LOCAL LB", ";LB:\tDW X", ";\t%ENDFOR",
+          "\tlistoff"] + ["??%04d:\tDW %s" % (i, ITEMS[i]) for i in range(16)]
+         + ["\tliston", "\tEND"]),
 
-    run("nested blocks each renew their own labels",
-        ["\t%REPT 2", "\t%LOCAL A", "A:", "\t%REPT 2", "\t%LOCAL B", "B:\tDW A",
-         "\t%ENDREPT", "\t%ENDREPT", "\tEND"],
-        [";\t%REPT 2", ";\t%LOCAL A", ";A:", ";\t%REPT 2", ";\t%LOCAL B", ";B:\tDW A",
-         ";\t%ENDREPT", ";\t%ENDREPT", "\tlistoff",
-         "??0000:", "\tlistoff", "??0001:\tDW ??0000", "??0002:\tDW ??0000", "\tliston",
-         "??0003:", "\tlistoff", "??0004:\tDW ??0003", "??0005:\tDW ??0003", "\tliston",
-         "\tliston", "\tEND"],
-        note="the inner %LOCAL belongs to the inner block; the outer label of "
-             "each iteration is drawn before the inner block's"),
-    run("IFEQ in every iteration of a list block leaves the items intact",
-        ["\t%FOR X IN A,B,C", "\t%IFEQ X,B", "\tDB 1", "\t%ENDIF", "\tDB X",
-         "\t%ENDFOR", "\tEND"],
-        [";\t%FOR X IN A,B,C", ";\t%IFEQ X,B", ";\tDB 1", ";\t%ENDIF", ";\tDB X",
-         ";\t%ENDFOR", "\tlistoff", "\tDB A", "\tDB 1", "\tDB B", "\tDB C",
-         "\tliston", "\tEND"]),
+    case("nested blocks each renew their own labels",
+         ["\t%REPT 2", "\t%LOCAL A", "A:", "\t%REPT 2", "\t%LOCAL B", "B:\tDW A",
+          "\t%ENDREPT", "\t%ENDREPT", "\tEND"],
+         [";\t%REPT 2", ";\t%LOCAL A", ";A:", ";\t%REPT 2", ";\t%LOCAL B", ";B:\tDW A",
+          ";\t%ENDREPT", ";\t%ENDREPT", "\tlistoff",
+          "??0000:", "\tlistoff", "??0001:\tDW ??0000", "??0002:\tDW ??0000", "\tliston",
+          "??0003:", "\tlistoff", "??0004:\tDW ??0003", "??0005:\tDW ??0003", "\tliston",
+          "\tliston", "\tEND"],
+         note="the inner %LOCAL belongs to the inner block; the outer label of "
+              "each iteration is drawn before the inner block's"),
+    case("IFEQ in every iteration of a list block leaves the items intact",
+         ["\t%FOR X IN A,B,C", "\t%IFEQ X,B", "\tDB 1", "\t%ENDIF", "\tDB X",
+          "\t%ENDFOR", "\tEND"],
+         [";\t%FOR X IN A,B,C", ";\t%IFEQ X,B", ";\tDB 1", ";\t%ENDIF", ";\tDB X",
+          ";\t%ENDFOR", "\tlistoff", "\tDB A", "\tDB 1", "\tDB B", "\tDB C",
+          "\tliston", "\tEND"]),
 
-    run("block bodies that outgrow the expansion stack, one read from another",
-        ["\t%REPT 2", "\t%FOR I = 1 TO 2"] + BIG_BODY + ["\t%ENDFOR", "\t%ENDREPT",
-                                                       "\tEND"],
-        [";\t%REPT 2", ";\t%FOR I = 1 TO 2"] + [";" + l for l in BIG_BODY]
-        + [";\t%ENDFOR", ";\t%ENDREPT", "\tlistoff"]
-        + (["\tlistoff"] + [l.replace("DB I", "DB 1") for l in BIG_BODY]
-           + [l.replace("DB I", "DB 2") for l in BIG_BODY] + ["\tliston"]) * 2
-        + ["\tliston", "\tEND"],
-        note="each body is about 4000 bytes, twice the stack's first size"),
+    case("block bodies that outgrow the expansion stack, one read from another",
+         ["\t%REPT 2", "\t%FOR I = 1 TO 2"] + BIG_BODY + ["\t%ENDFOR", "\t%ENDREPT",
+                                                        "\tEND"],
+         [";\t%REPT 2", ";\t%FOR I = 1 TO 2"] + [";" + l for l in BIG_BODY]
+         + [";\t%ENDFOR", ";\t%ENDREPT", "\tlistoff"]
+         + (["\tlistoff"] + [l.replace("DB I", "DB 1") for l in BIG_BODY]
+            + [l.replace("DB I", "DB 2") for l in BIG_BODY] + ["\tliston"]) * 2
+         + ["\tliston", "\tEND"],
+         note="each body is about 4000 bytes, twice the stack's first size"),
 
     # Counted blocks at the limit end after exactly the iterations asked for.
-    run("REPT 32767 ends after 32767 iterations",
-        ["\t%REPT 32767", "\tNOP", "\t%ENDREPT", "\tDB 9", "\tEND"],
-        [";\t%REPT 32767", ";\tNOP", ";\t%ENDREPT", "\tlistoff"] + ["\tNOP"] * 32767
-        + ["\tliston", "\tDB 9", "\tEND"]),
-    run("FOR I = 1 TO 32767 ends after 32767 iterations",
-        ["\t%FOR I = 1 TO 32767", "\tDW I", "\t%ENDFOR", "\tDB 9", "\tEND"],
-        [";\t%FOR I = 1 TO 32767", ";\tDW I", ";\t%ENDFOR", "\tlistoff"]
-        + ["\tDW %d" % i for i in range(1, 32768)] + ["\tliston", "\tDB 9", "\tEND"]),
+    case("REPT 32767 ends after 32767 iterations",
+         ["\t%REPT 32767", "\tNOP", "\t%ENDREPT", "\tDB 9", "\tEND"],
+         [";\t%REPT 32767", ";\tNOP", ";\t%ENDREPT", "\tlistoff"] + ["\tNOP"] * 32767
+         + ["\tliston", "\tDB 9", "\tEND"]),
+    case("FOR I = 1 TO 32767 ends after 32767 iterations",
+         ["\t%FOR I = 1 TO 32767", "\tDW I", "\t%ENDFOR", "\tDB 9", "\tEND"],
+         [";\t%FOR I = 1 TO 32767", ";\tDW I", ";\t%ENDFOR", "\tlistoff"]
+         + ["\tDW %d" % i for i in range(1, 32768)] + ["\tliston", "\tDB 9", "\tEND"]),
 
     # Labels rewritten in place at each iteration may grow and shrink.
-    run("block labels grow past ??9999",
-        ["\t%REPT 9999", "\t%LOCAL L", "L:", "\t%ENDREPT",
-         "\t%REPT 3", "\t%LOCAL L", "L:\tDW L", "\t%ENDREPT", "\tEND"],
-        [";\t%REPT 9999", ";\t%LOCAL L", ";L:", ";\t%ENDREPT", "\tlistoff"]
-        + ["??%04d:" % i for i in range(9999)]
-        + ["\tliston", ";\t%REPT 3", ";\t%LOCAL L", ";L:\tDW L", ";\t%ENDREPT",
-           "\tlistoff", "??9999:\tDW ??9999", "??10000:\tDW ??10000",
-           "??10001:\tDW ??10001", "\tliston", "\tEND"]),
-    run("block labels wrap from ??65535 to ??0000",
-        ["\t%REPT 32767", "\t%LOCAL L", "L:", "\t%ENDREPT",
-         "\t%REPT 32767", "\t%LOCAL L", "L:", "\t%ENDREPT",
-         "\t%REPT 3", "\t%LOCAL L", "L:\tDW L", "\t%ENDREPT", "\tEND"],
-        [";\t%REPT 32767", ";\t%LOCAL L", ";L:", ";\t%ENDREPT", "\tlistoff"]
-        + ["??%04d:" % i for i in range(32767)]
-        + ["\tliston", ";\t%REPT 32767", ";\t%LOCAL L", ";L:", ";\t%ENDREPT", "\tlistoff"]
-        + ["??%04d:" % i for i in range(32767, 65534)]
-        + ["\tliston", ";\t%REPT 3", ";\t%LOCAL L", ";L:\tDW L", ";\t%ENDREPT",
-           "\tlistoff", "??65534:\tDW ??65534", "??65535:\tDW ??65535",
-           "??0000:\tDW ??0000", "\tliston", "\tEND"]),
+    case("block labels grow past ??9999",
+         ["\t%REPT 9999", "\t%LOCAL L", "L:", "\t%ENDREPT",
+          "\t%REPT 3", "\t%LOCAL L", "L:\tDW L", "\t%ENDREPT", "\tEND"],
+         [";\t%REPT 9999", ";\t%LOCAL L", ";L:", ";\t%ENDREPT", "\tlistoff"]
+         + ["??%04d:" % i for i in range(9999)]
+         + ["\tliston", ";\t%REPT 3", ";\t%LOCAL L", ";L:\tDW L", ";\t%ENDREPT",
+            "\tlistoff", "??9999:\tDW ??9999", "??10000:\tDW ??10000",
+            "??10001:\tDW ??10001", "\tliston", "\tEND"]),
+    case("block labels wrap from ??65535 to ??0000",
+         ["\t%REPT 32767", "\t%LOCAL L", "L:", "\t%ENDREPT",
+          "\t%REPT 32767", "\t%LOCAL L", "L:", "\t%ENDREPT",
+          "\t%REPT 3", "\t%LOCAL L", "L:\tDW L", "\t%ENDREPT", "\tEND"],
+         [";\t%REPT 32767", ";\t%LOCAL L", ";L:", ";\t%ENDREPT", "\tlistoff"]
+         + ["??%04d:" % i for i in range(32767)]
+         + ["\tliston", ";\t%REPT 32767", ";\t%LOCAL L", ";L:", ";\t%ENDREPT", "\tlistoff"]
+         + ["??%04d:" % i for i in range(32767, 65534)]
+         + ["\tliston", ";\t%REPT 3", ";\t%LOCAL L", ";L:\tDW L", ";\t%ENDREPT",
+            "\tlistoff", "??65534:\tDW ??65534", "??65535:\tDW ??65535",
+            "??0000:\tDW ??0000", "\tliston", "\tEND"]),
 
     # %EXITM leaves the innermost block only.
-    run("EXITM in the first iteration of REPT 5",
-        ["\t%REPT 5", "\tDB 1", "\t%EXITM", "\tDB 2", "\t%ENDREPT", "\tDB 3", "\tEND"],
-        [";\t%REPT 5", ";\tDB 1", ";\t%EXITM", ";\tDB 2", ";\t%ENDREPT", "\tlistoff",
-         "\tDB 1", "\tliston", "\tDB 3", "\tEND"]),
-    run("EXITM in an inner block ends that block only",
-        ["\t%REPT 2", "\t%REPT 3", "\tDB 1", "\t%EXITM", "\t%ENDREPT", "\tDB 2",
-         "\t%ENDREPT", "\tEND"],
-        [";\t%REPT 2", ";\t%REPT 3", ";\tDB 1", ";\t%EXITM", ";\t%ENDREPT", ";\tDB 2",
-         ";\t%ENDREPT", "\tlistoff",
-         "\tlistoff", "\tDB 1", "\tliston", "\tDB 2",
-         "\tlistoff", "\tDB 1", "\tliston", "\tDB 2", "\tliston", "\tEND"]),
-    run("EXITM in a block inside a macro ends the block, not the macro",
-        ["M\t%MACRO", "\t%REPT 3", "\tDB 1", "\t%EXITM", "\t%ENDREPT", "\tDB 2", "\t%ENDM",
-         "\tM", "\tEND"],
-        [";M\t%MACRO", ";\t%REPT 3", ";\tDB 1", ";\t%EXITM", ";\t%ENDREPT", ";\tDB 2",
-         ";\t%ENDM", "\t;M", "\tlistoff", "\tlistoff", "\tDB 1", "\tliston", "\tDB 2",
-         "\tliston", "\tEND"]),
-    run("EXITM under an IF stops a counted block in its third iteration",
-        ["\t%FOR I = 1 TO 5", "\t%IF I EQ 3", "\t%EXITM", "\t%ENDIF", "\tDB I",
-         "\t%ENDFOR", "\tEND"],
-        [";\t%FOR I = 1 TO 5", ";\t%IF I EQ 3", ";\t%EXITM", ";\t%ENDIF", ";\tDB I",
-         ";\t%ENDFOR", "\tlistoff", "\tDB 1", "\tDB 2", "\tliston", "\tEND"]),
-    run("EXITM under an IFEQ stops a list block at its second item",
-        ["\t%FOR X IN A,B,C", "\t%IFEQ X,B", "\t%EXITM", "\t%ENDIF", "\tDB X",
-         "\t%ENDFOR", "\tEND"],
-        [";\t%FOR X IN A,B,C", ";\t%IFEQ X,B", ";\t%EXITM", ";\t%ENDIF", ";\tDB X",
-         ";\t%ENDFOR", "\tlistoff", "\tDB A", "\tliston", "\tEND"]),
+    case("EXITM in the first iteration of REPT 5",
+         ["\t%REPT 5", "\tDB 1", "\t%EXITM", "\tDB 2", "\t%ENDREPT", "\tDB 3", "\tEND"],
+         [";\t%REPT 5", ";\tDB 1", ";\t%EXITM", ";\tDB 2", ";\t%ENDREPT", "\tlistoff",
+          "\tDB 1", "\tliston", "\tDB 3", "\tEND"]),
+    case("EXITM in an inner block ends that block only",
+         ["\t%REPT 2", "\t%REPT 3", "\tDB 1", "\t%EXITM", "\t%ENDREPT", "\tDB 2",
+          "\t%ENDREPT", "\tEND"],
+         [";\t%REPT 2", ";\t%REPT 3", ";\tDB 1", ";\t%EXITM", ";\t%ENDREPT", ";\tDB 2",
+          ";\t%ENDREPT", "\tlistoff",
+          "\tlistoff", "\tDB 1", "\tliston", "\tDB 2",
+          "\tlistoff", "\tDB 1", "\tliston", "\tDB 2", "\tliston", "\tEND"]),
+    case("EXITM in a block inside a macro ends the block, not the macro",
+         ["M\t%MACRO", "\t%REPT 3", "\tDB 1", "\t%EXITM", "\t%ENDREPT", "\tDB 2", "\t%ENDM",
+          "\tM", "\tEND"],
+         [";M\t%MACRO", ";\t%REPT 3", ";\tDB 1", ";\t%EXITM", ";\t%ENDREPT", ";\tDB 2",
+          ";\t%ENDM", "\t;M", "\tlistoff", "\tlistoff", "\tDB 1", "\tliston", "\tDB 2",
+          "\tliston", "\tEND"]),
+    case("EXITM under an IF stops a counted block in its third iteration",
+         ["\t%FOR I = 1 TO 5", "\t%IF I EQ 3", "\t%EXITM", "\t%ENDIF", "\tDB I",
+          "\t%ENDFOR", "\tEND"],
+         [";\t%FOR I = 1 TO 5", ";\t%IF I EQ 3", ";\t%EXITM", ";\t%ENDIF", ";\tDB I",
+          ";\t%ENDFOR", "\tlistoff", "\tDB 1", "\tDB 2", "\tliston", "\tEND"]),
+    case("EXITM under an IFEQ stops a list block at its second item",
+         ["\t%FOR X IN A,B,C", "\t%IFEQ X,B", "\t%EXITM", "\t%ENDIF", "\tDB X",
+          "\t%ENDFOR", "\tEND"],
+         [";\t%FOR X IN A,B,C", ";\t%IFEQ X,B", ";\t%EXITM", ";\t%ENDIF", ";\tDB X",
+          ";\t%ENDFOR", "\tlistoff", "\tDB A", "\tliston", "\tEND"]),
 
     # Closing statements.
-    run("ENDFOR closes a REPT and ENDREPT a counted FOR",
-        ["\t%REPT 2", "\tDB 1", "\t%ENDFOR", "\t%FOR I = 1 TO 2", "\tDB I", "\t%ENDREPT",
-         "\tEND"],
-        [";\t%REPT 2", ";\tDB 1", ";\t%ENDFOR", "\tlistoff", "\tDB 1", "\tDB 1",
-         "\tliston", ";\t%FOR I = 1 TO 2", ";\tDB I", ";\t%ENDREPT", "\tlistoff",
-         "\tDB 1", "\tDB 2", "\tliston", "\tEND"]),
-    run("ENDREPT and ENDFOR outside any expansion",
-        ["\t%ENDREPT", "; one", "\t%ENDFOR", "; two", "\tEND"],
-        [";\t%ENDREPT", "; one", diag(2, 2008), ";\t%ENDFOR", "; two", diag(4, 2006),
-         "\tEND"],
-        note="the errors come after the next line written; the comment lines "
-             "show that the expansion depth is still 0"),
-    run("ENDFOR inside a macro expansion gives 2006 and the macro goes on",
-        ["M\t%MACRO", "\tDB 1", "%ENDFOR", "\tDB 2", "\t%ENDM", "\tM", "\tEND"],
-        [";M\t%MACRO", ";\tDB 1", ";%ENDFOR", ";\tDB 2", ";\t%ENDM",
-         "\t;M", "\tlistoff", "\tDB 1", "\tDB 2", diag(6, 2006), "\tliston", "\tEND"],
-        note="in the first column of a body line %ENDFOR does not close the "
-             "definition, but it is carried out when the line is expanded"),
-    run("ENDM with a block innermost gives 2007 and ends the block",
-        ["\t%REPT 3", "\tDB 1", "\t%ENDM", "\tDB 2", "\tEND"],
-        [";\t%REPT 3", ";\tDB 1", ";\t%ENDM", "\tlistoff", "\tDB 1", "\tliston", "\tDB 2",
-         diag(4, 2007), "\tEND"]),
-    run("ENDM with a block innermost inside a macro ends the block only",
-        ["M\t%MACRO", "\t%REPT 3", "\tDB 1", "\t%ENDM", "\tDB 2", "\t%ENDM", "\tM",
-         "\tEND"],
-        [";M\t%MACRO", ";\t%REPT 3", ";\tDB 1", ";\t%ENDM", ";\tDB 2", ";\t%ENDM",
-         "\t;M", "\tlistoff", "\tlistoff", "\tDB 1", "\tliston", "\tDB 2", diag(7, 2007),
-         "\tliston", "\tEND"]),
-    run("END inside a block body gives 2012 and ends the run",
-        ["\t%REPT 2", "\tDB 1", "\tEND", "\tDB 2"],
-        [";\t%REPT 2", ";\tDB 1", ";\tEND", "\tlistoff", diag(3, 2012, written=False)],
-        note="the END line is captured like a body line; 2012 is raised after it "
-             "was written and only the console sees it, at the end of the run"),
-    run("source ending inside a FOR body",
-        ["\t%FOR I = 1 TO 2", "\tDB I"],
-        [";\t%FOR I = 1 TO 2", ";\tDB I", ";\tEND", diag(3, 1003), "\tlistoff",
-         diag(3, 2012, written=False)]),
+    case("ENDFOR closes a REPT and ENDREPT a counted FOR",
+         ["\t%REPT 2", "\tDB 1", "\t%ENDFOR", "\t%FOR I = 1 TO 2", "\tDB I", "\t%ENDREPT",
+          "\tEND"],
+         [";\t%REPT 2", ";\tDB 1", ";\t%ENDFOR", "\tlistoff", "\tDB 1", "\tDB 1",
+          "\tliston", ";\t%FOR I = 1 TO 2", ";\tDB I", ";\t%ENDREPT", "\tlistoff",
+          "\tDB 1", "\tDB 2", "\tliston", "\tEND"]),
+    case("ENDREPT and ENDFOR outside any expansion",
+         ["\t%ENDREPT", "; one", "\t%ENDFOR", "; two", "\tEND"],
+         [";\t%ENDREPT", "; one", Diag(2, 2008), ";\t%ENDFOR", "; two", Diag(4, 2006),
+          "\tEND"],
+         note="the errors come after the next line written; the comment lines "
+              "show that the expansion depth is still 0"),
+    case("ENDFOR inside a macro expansion gives 2006 and the macro goes on",
+         ["M\t%MACRO", "\tDB 1", "%ENDFOR", "\tDB 2", "\t%ENDM", "\tM", "\tEND"],
+         [";M\t%MACRO", ";\tDB 1", ";%ENDFOR", ";\tDB 2", ";\t%ENDM",
+          "\t;M", "\tlistoff", "\tDB 1", "\tDB 2", Diag(6, 2006), "\tliston", "\tEND"],
+         note="in the first column of a body line %ENDFOR does not close the "
+              "definition, but it is carried out when the line is expanded"),
+    case("ENDM with a block innermost gives 2007 and ends the block",
+         ["\t%REPT 3", "\tDB 1", "\t%ENDM", "\tDB 2", "\tEND"],
+         [";\t%REPT 3", ";\tDB 1", ";\t%ENDM", "\tlistoff", "\tDB 1", "\tliston", "\tDB 2",
+          Diag(4, 2007), "\tEND"]),
+    case("ENDM with a block innermost inside a macro ends the block only",
+         ["M\t%MACRO", "\t%REPT 3", "\tDB 1", "\t%ENDM", "\tDB 2", "\t%ENDM", "\tM",
+          "\tEND"],
+         [";M\t%MACRO", ";\t%REPT 3", ";\tDB 1", ";\t%ENDM", ";\tDB 2", ";\t%ENDM",
+          "\t;M", "\tlistoff", "\tlistoff", "\tDB 1", "\tliston", "\tDB 2", Diag(7, 2007),
+          "\tliston", "\tEND"]),
+    case("END inside a block body gives 2012 and ends the run",
+         ["\t%REPT 2", "\tDB 1", "\tEND", "\tDB 2"],
+         [";\t%REPT 2", ";\tDB 1", ";\tEND", "\tlistoff", Diag(3, 2012, written=False)],
+         note="the END line is captured like a body line; 2012 is raised after it "
+              "was written and only the console sees it, at the end of the run"),
+    case("source ending inside a FOR body",
+         ["\t%FOR I = 1 TO 2", "\tDB I"],
+         [";\t%FOR I = 1 TO 2", ";\tDB I", ";\tEND", Diag(3, 1003), "\tlistoff",
+          Diag(3, 2012, written=False)]),
 
     # Blocks and macros together.
-    run("blocks in a macro body take the macro's arguments in bounds and items",
-        ["M\t%MACRO N,L,S", "\t%FOR I = 1 TO N", "\tDB I", "\t%ENDFOR", "\t%FOR X IN L",
-         "\tDW X", "\t%ENDFOR", "\t%FOR C CHARS S", "\tDB C", "\t%ENDFOR", "\t%ENDM",
-         "\tM 2,<A,B>,XY", "\tEND"],
-        [";M\t%MACRO N,L,S", ";\t%FOR I = 1 TO N", ";\tDB I", ";\t%ENDFOR",
-         ";\t%FOR X IN L", ";\tDW X", ";\t%ENDFOR", ";\t%FOR C CHARS S", ";\tDB C",
-         ";\t%ENDFOR", ";\t%ENDM",
-         "\t;M 2,<A,B>,XY", "\tlistoff",
-         "\tlistoff", "\tDB 1", "\tDB 2", "\tliston",
-         "\tlistoff", "\tDW A", "\tDW B", "\tliston",
-         "\tlistoff", "\tDB X", "\tDB Y", "\tliston",
-         "\tliston", "\tEND"]),
-    run("a macro parameter name is not replaced in a top-level block",
-        ["M\t%MACRO A", "\tDB A", "\t%ENDM", "\t%REPT 1", "\tDB A", "\t%ENDREPT",
-         "\t%FOR I = 1 TO 1", "\tDB A,I", "\t%ENDFOR", "\tEND"],
-        [";M\t%MACRO A", ";\tDB A", ";\t%ENDM", ";\t%REPT 1", ";\tDB A", ";\t%ENDREPT",
-         "\tlistoff", "\tDB A", "\tliston", ";\t%FOR I = 1 TO 1", ";\tDB A,I",
-         ";\t%ENDFOR", "\tlistoff", "\tDB A,1", "\tliston", "\tEND"]),
-    run("a block nested in a block takes the outer variable in its bounds",
-        ["\t%FOR I = 1 TO 2", "\t%FOR J = 1 TO I", "\tDB I,J", "\t%ENDFOR", "\t%ENDFOR",
-         "\tEND"],
-        [";\t%FOR I = 1 TO 2", ";\t%FOR J = 1 TO I", ";\tDB I,J", ";\t%ENDFOR",
-         ";\t%ENDFOR", "\tlistoff",
-         "\tlistoff", "\tDB 1,1", "\tliston",
-         "\tlistoff", "\tDB 2,1", "\tDB 2,2", "\tliston",
-         "\tliston", "\tEND"]),
-    run("a macro called in a block",
-        ["M\t%MACRO A", "\tDB A", "\t%ENDM", "\t%FOR I = 1 TO 2", "\tM I", "\t%ENDFOR",
-         "\tEND"],
-        [";M\t%MACRO A", ";\tDB A", ";\t%ENDM", ";\t%FOR I = 1 TO 2", ";\tM I",
-         ";\t%ENDFOR", "\tlistoff",
-         "\t;M 1", "\tlistoff", "\tDB 1", "\tliston",
-         "\t;M 2", "\tlistoff", "\tDB 2", "\tliston",
-         "\tliston", "\tEND"]),
-    run("a recursive macro stops through IF and EXITM",
-        ["CNT\t%MACRO N", "\t%IF N EQ 0", "\t%EXITM", "\t%ENDIF", "\tDB N",
-         "\tCNT %N-1", "\t%ENDM", "\tCNT 2", "\tEND"],
-        [";CNT\t%MACRO N", ";\t%IF N EQ 0", ";\t%EXITM", ";\t%ENDIF", ";\tDB N",
-         ";\tCNT %N-1", ";\t%ENDM",
-         "\t;CNT 2", "\tlistoff", "\tDB 2",
-         "\t;CNT %2-1", "\tlistoff", "\tDB 1",
-         "\t;CNT %1-1", "\tlistoff", "\tliston",
-         "\tliston", "\tliston", "\tEND"]),
+    case("blocks in a macro body take the macro's arguments in bounds and items",
+         ["M\t%MACRO N,L,S", "\t%FOR I = 1 TO N", "\tDB I", "\t%ENDFOR", "\t%FOR X IN L",
+          "\tDW X", "\t%ENDFOR", "\t%FOR C CHARS S", "\tDB C", "\t%ENDFOR", "\t%ENDM",
+          "\tM 2,<A,B>,XY", "\tEND"],
+         [";M\t%MACRO N,L,S", ";\t%FOR I = 1 TO N", ";\tDB I", ";\t%ENDFOR",
+          ";\t%FOR X IN L", ";\tDW X", ";\t%ENDFOR", ";\t%FOR C CHARS S", ";\tDB C",
+          ";\t%ENDFOR", ";\t%ENDM",
+          "\t;M 2,<A,B>,XY", "\tlistoff",
+          "\tlistoff", "\tDB 1", "\tDB 2", "\tliston",
+          "\tlistoff", "\tDW A", "\tDW B", "\tliston",
+          "\tlistoff", "\tDB X", "\tDB Y", "\tliston",
+          "\tliston", "\tEND"]),
+    case("a macro parameter name is not replaced in a top-level block",
+         ["M\t%MACRO A", "\tDB A", "\t%ENDM", "\t%REPT 1", "\tDB A", "\t%ENDREPT",
+          "\t%FOR I = 1 TO 1", "\tDB A,I", "\t%ENDFOR", "\tEND"],
+         [";M\t%MACRO A", ";\tDB A", ";\t%ENDM", ";\t%REPT 1", ";\tDB A", ";\t%ENDREPT",
+          "\tlistoff", "\tDB A", "\tliston", ";\t%FOR I = 1 TO 1", ";\tDB A,I",
+          ";\t%ENDFOR", "\tlistoff", "\tDB A,1", "\tliston", "\tEND"]),
+    case("a block nested in a block takes the outer variable in its bounds",
+         ["\t%FOR I = 1 TO 2", "\t%FOR J = 1 TO I", "\tDB I,J", "\t%ENDFOR", "\t%ENDFOR",
+          "\tEND"],
+         [";\t%FOR I = 1 TO 2", ";\t%FOR J = 1 TO I", ";\tDB I,J", ";\t%ENDFOR",
+          ";\t%ENDFOR", "\tlistoff",
+          "\tlistoff", "\tDB 1,1", "\tliston",
+          "\tlistoff", "\tDB 2,1", "\tDB 2,2", "\tliston",
+          "\tliston", "\tEND"]),
+    case("a macro called in a block",
+         ["M\t%MACRO A", "\tDB A", "\t%ENDM", "\t%FOR I = 1 TO 2", "\tM I", "\t%ENDFOR",
+          "\tEND"],
+         [";M\t%MACRO A", ";\tDB A", ";\t%ENDM", ";\t%FOR I = 1 TO 2", ";\tM I",
+          ";\t%ENDFOR", "\tlistoff",
+          "\t;M 1", "\tlistoff", "\tDB 1", "\tliston",
+          "\t;M 2", "\tlistoff", "\tDB 2", "\tliston",
+          "\tliston", "\tEND"]),
+    case("a recursive macro stops through IF and EXITM",
+         ["CNT\t%MACRO N", "\t%IF N EQ 0", "\t%EXITM", "\t%ENDIF", "\tDB N",
+          "\tCNT %N-1", "\t%ENDM", "\tCNT 2", "\tEND"],
+         [";CNT\t%MACRO N", ";\t%IF N EQ 0", ";\t%EXITM", ";\t%ENDIF", ";\tDB N",
+          ";\tCNT %N-1", ";\t%ENDM",
+          "\t;CNT 2", "\tlistoff", "\tDB 2",
+          "\t;CNT %2-1", "\tlistoff", "\tDB 1",
+          "\t;CNT %1-1", "\tlistoff", "\tliston",
+          "\tliston", "\tliston", "\tEND"]),
 ]

@@ -1,7 +1,7 @@
 """What the console shows: banner, file names, progress notice and dots,
 the closing line end, and diagnostics on standard error."""
 
-from mxpcase import BANNER, PROGRESS_NOTICE, console, missing_end, verbose_head
+from mxpcase import BANNER, PROGRESS_NOTICE, case, console, missing_end, verbose_head
 
 
 def lines(count, end=True):
@@ -12,14 +12,11 @@ def lines(count, end=True):
 
 def run(name, count, args, stdout, end=True, note=None):
     source = lines(count, end)
-    written = source
-    stderr = ""
+    written, stderr = source, ""
     if not end:
-        in_file, stderr = missing_end("A.asm", count + 1)
-        written += in_file
-    return {"name": name, "files": {"A.asm": source}, "args": ["A.asm"] + args,
-            "outputs": {"A.mxp": written}, "stdout": stdout, "stderr": stderr,
-            "note": note}
+        inserted, stderr = missing_end("A.asm", count + 1)
+        written += inserted
+    return case(name, source, written, args, stdout=stdout, stderr=stderr, note=note)
 
 
 ROW = "." * 50 + "\n"

@@ -4,13 +4,7 @@ every file opened, once each, in the order first opened, as host paths with
 '/' separators and make's escapes, then an empty rule per include file. It
 is written only by a run that reaches its end."""
 
-from mxpcase import crlf, in_file, on_console
-
-NO_LABEL = "This statement requires a label"
-
-
-def cant_open(path):
-    return "Can't open include file '%s'" % path
+from mxpcase import Diag, crlf
 
 
 def run(name, files, args, deps, depfile="deps.d", env=None, outputs=None,
@@ -45,7 +39,7 @@ NESTED = {
     "skipped.inc": crlf("\tDB 4"),
 }
 NESTED_DEPS = rule("prog.mxp", "prog.asm", "a.inc", "c.inc", "b.inc")
-MISSING_2000 = on_console("prog.asm", 8, "Error  ", 2000, cant_open("missing.inc"))
+MISSING_2000 = Diag(8, 2000, "missing.inc", name="prog.asm").console
 
 INCLUDE_M = crlf("\t%INCLUDE <m.inc>", "\tEND")
 SELF = crlf("\t%INCLUDE 'prog.asm'", "\tEND")
@@ -121,16 +115,14 @@ def searched(name, include, files, opened, deps, note=None):
         # Each include file is a statement without its label, so the error
         # line shows the name the file was opened under.
         text = files[deps.splitlines()[1].rstrip(":")]
-        expansion = (head + text + in_file(opened, 1, "Error  ", 2013, NO_LABEL)
-                     + crlf("$RESETLN", "\tEND"))
-        stderr = on_console(opened, 1, "Error  ", 2013, NO_LABEL)
+        problem = Diag(1, 2013, name=opened)
+        expansion = head + text + problem.file + crlf("$RESETLN", "\tEND")
     else:
-        expansion = (head + "\tEND\r\n"
-                     + in_file("prog.asm", 2, "Error  ", 2000, cant_open(opened)))
-        stderr = on_console("prog.asm", 2, "Error  ", 2000, cant_open(opened))
+        problem = Diag(2, 2000, opened, name="prog.asm")
+        expansion = head + "\tEND\r\n" + problem.file
     return run(name, dict(files, **{"prog.asm": INCLUDE_M}), ["prog.asm", "DP=deps.d"],
                deps, env={"INCLUDE": include}, outputs={"prog.mxp": expansion},
-               stderr=stderr, note=note)
+               stderr=problem.console, note=note)
 
 
 ONE = {"one/M.INC": "\tEQU 1\r\n"}
@@ -165,10 +157,10 @@ SEARCH_CASES = [
 
 # Without a directory list a <name> is opened in the current directory after
 # warning 1000, which the include file's first line carries.
-NOT_SET = "Environment variable 'INCLUDE' has not been set"
-UNSET_EXPANSION = ("$SETLNSRCH(M.INC);\t%INCLUDE <m.inc>\r\n\tNOP\r\n"
-                   + in_file("M.INC", 1, "Warning", 1000, NOT_SET)
+NOT_SET = Diag(1, 1000, name="M.INC")
+UNSET_EXPANSION = ("$SETLNSRCH(M.INC);\t%INCLUDE <m.inc>\r\n\tNOP\r\n" + NOT_SET.file
                    + crlf("$RESETLN", "\tEND"))
+NOT_FOUND = Diag(2, 2000, "M.INC", name="prog.asm")
 
 UNSET_CASES = [
     {"name": "INCLUDE %s: warning 1000, the current directory is used" % how,
@@ -176,15 +168,15 @@ UNSET_CASES = [
      "args": ["prog.asm", "QUIET", "DP=deps.d"], "env": env,
      "outputs": {"prog.mxp": UNSET_EXPANSION,
                  "deps.d": rule("prog.mxp", "prog.asm", "M.INC")},
-     "stdout": "", "stderr": on_console("M.INC", 1, "Warning", 1000, NOT_SET)}
+     "stdout": "", "stderr": NOT_SET.console}
     for how, env in (("unset", {}), ("empty", {"INCLUDE": ""}))
 ] + [
     {"name": "a quoted name is not searched for in INCLUDE",
      "files": {"prog.asm": crlf("\t%INCLUDE 'M.INC'", "\tEND"), **ONE},
      "args": ["prog.asm", "QUIET"], "env": {"INCLUDE": "one;two"},
      "outputs": {"prog.mxp": "$SETLN(M.INC);\t%INCLUDE 'M.INC'\r\n\tEND\r\n"
-                             + in_file("prog.asm", 2, "Error  ", 2000, cant_open("M.INC"))},
-     "stdout": "", "stderr": on_console("prog.asm", 2, "Error  ", 2000, cant_open("M.INC"))},
+                             + NOT_FOUND.file},
+     "stdout": "", "stderr": NOT_FOUND.console},
 ]
 
 CASES = DEPFILE_CASES + SEARCH_CASES + UNSET_CASES

@@ -3,51 +3,12 @@ how a body is encoded (labels, operations, strings, '^', comments), nesting
 counted by depth, and END inside a definition. What a body stores shows
 through the lines that a call expands from it."""
 
-from mxpcase import in_file, on_console
+from mxpcase import Diag, case, commented, expansion, text
 
 
-class Diag:
-    """A diagnostic for line `line` of A.asm: its line in the expansion file
-    and its echo on standard error."""
-
-    def __init__(self, line, code, message):
-        severity = "Error  " if code >= 2000 else "Warning"
-        self.file = in_file("A.asm", line, severity, code, message)
-        self.console = on_console("A.asm", line, severity, code, message)
-
-
-def text(*items):
-    """Lines ended by CR LF; a Diag stands for its expansion-file line and
-    bytes are taken as they are (for lines with their own end)."""
-    out = []
-    for item in items:
-        if isinstance(item, Diag):
-            out.append(item.file)
-        elif isinstance(item, bytes):
-            out.append(item.decode("latin-1"))
-        else:
-            out.append(item + "\r\n")
-    return "".join(out)
-
-
-def commented(*lines):
-    """Source lines written as commented statements."""
-    return [";" + line for line in lines]
-
-
-def run(name, source, written, diags=(), args=(), stderr=None, note=None):
-    """A QUIET run of A.asm; standard error holds the echoes of `diags`
-    unless `stderr` is given."""
-    if stderr is None:
-        stderr = "".join(d.console for d in diags)
-    return {"name": name, "files": {"A.asm": source}, "args": ["A.asm", "QUIET"] + list(args),
-            "outputs": {"A.mxp": written}, "stdout": "", "stderr": stderr, "note": note}
-
-
-def expansion(call, *lines, diag=None):
-    """A call line at top level with its listing-control frame."""
-    head = [call] + ([diag] if diag else [])
-    return head + ["\tlistoff"] + list(lines) + ["\tliston"]
+def run(name, source, written, **options):
+    """A QUIET run of A.asm."""
+    return case(name, source, written, quiet=True, **options)
 
 
 # --- every line of a definition is written commented -------------------------
@@ -69,7 +30,7 @@ FORMALS = text("M16\t%MACRO\t" + P16,
                "\tM16\t" + ARGS16,
                "\tM17\t" + ARGS16,
                "\tEND")
-D_17TH = Diag(4, 2016, "Too many formal parameters")
+D_17TH = Diag(4, 2016)
 
 L16 = ",".join("L%d" % i for i in range(1, 17))
 FULL_LIST = text("M\t%MACRO\t" + P16,
@@ -79,7 +40,7 @@ FULL_LIST = text("M\t%MACRO\t" + P16,
                  "\t%ENDM",
                  "\tM\t" + ARGS16,
                  "\tEND")
-D_33RD = Diag(3, 2016, "Too many formal parameters")
+D_33RD = Diag(3, 2016)
 
 NON_NAME = text("M\t%MACRO\tA,5,B",
                 "\tDB\tA,B",
@@ -90,7 +51,7 @@ NON_NAME = text("M\t%MACRO\tA,5,B",
                 "\tM\tx,y,z",
                 "\tN\t1",
                 "\tEND")
-D_NON_NAME = Diag(1, 2010, "Invalid formal parameter name")
+D_NON_NAME = Diag(1, 2010)
 
 # --- local names ------------------------------------------------------------
 
@@ -120,7 +81,7 @@ STRINGS = text("STR\t%MACRO\tA",
                "\t%ENDM",
                "\tSTR\tAX",
                "\tEND")
-D_NO_QUOTE = Diag(3, 2004, "String has no closing quote")
+D_NO_QUOTE = Diag(3, 2004)
 
 COMMENTS = text("C\t%MACRO\tA",
                 "\tNOP\t; A here",
@@ -181,94 +142,87 @@ NUL_BYTE = text("B\t%MACRO\tA", "\tDB\t\x00,A", "\t%ENDM", "\tB\tX", "\tEND")
 MANY_REFS = "\tDB\t" + ",".join(["A"] * 150)
 LONG_BODY = text("L\t%MACRO\tA", MANY_REFS, "\t%ENDM", "\tL\t7", "\tEND")
 
-END_MSG = "END statement encountered unexpectedly"
-MISSING_END = "Missing END statement -- one has been inserted"
-
 CASES = [
     run("every line of a definition is written commented and nothing else",
         PLAIN_DEF,
-        text(*commented("SHOW\t%MACRO\tA,B\t; two formals", "", "; a comment"),
-             b";\tMOV\tA,B\n",
-             *commented("  ; indented", "\t%ENDM"), "\tNOP", "\tEND"),
+        [*commented("SHOW\t%MACRO\tA,B\t; two formals", "", "; a comment"),
+         b";\tMOV\tA,B\n",
+         *commented("  ; indented", "\t%ENDM"), "\tNOP", "\tEND"],
         note="the blank line, comment lines and the LF-only line keep their "
              "line ends; the definition ends at %ENDM"),
 
     # Formal names.
     run("16 formals are accepted and a 17th gives 2016",
         FORMALS,
-        text(*commented("M16\t%MACRO\t" + P16, "\tDB\tP1,P10,P16", "\t%ENDM",
-                        "M17\t%MACRO\t" + P17),
-             D_17TH,
-             *commented("\tDB\tP1,P16,P17", "\t%ENDM"),
-             *expansion("\t;M16\t" + ARGS16, "\tDB\t1,10,16"),
-             *expansion("\t;M17\t" + ARGS16, "\tDB\t1,16,P17"),
-             "\tEND"),
-        diags=[D_17TH],
+        [*commented("M16\t%MACRO\t" + P16, "\tDB\tP1,P10,P16", "\t%ENDM",
+                    "M17\t%MACRO\t" + P17),
+         D_17TH,
+         *commented("\tDB\tP1,P16,P17", "\t%ENDM"),
+         *expansion("\t;M16\t" + ARGS16, "\tDB\t1,10,16"),
+         *expansion("\t;M17\t" + ARGS16, "\tDB\t1,16,P17"),
+         "\tEND"],
         note="P10 is stored as 0x01 0x0A, whose number byte equals a line "
              "feed; P17 is not a formal, so it stays as text"),
     run("16 formals and 16 local names fit, a 33rd name gives 2016",
         FULL_LIST,
-        text(*commented("M\t%MACRO\t" + P16, "\t%LOCAL\t" + L16, "\t%LOCAL\tL17"),
-             D_33RD,
-             *commented("\tDB\tP16,L1,L16,L17", "\t%ENDM"),
-             *expansion("\t;M\t" + ARGS16, "\tDB\t16,??0000,??0015,L17"),
-             "\tEND"),
-        diags=[D_33RD],
+        [*commented("M\t%MACRO\t" + P16, "\t%LOCAL\t" + L16, "\t%LOCAL\tL17"),
+         D_33RD,
+         *commented("\tDB\tP16,L1,L16,L17", "\t%ENDM"),
+         *expansion("\t;M\t" + ARGS16, "\tDB\t16,??0000,??0015,L17"),
+         "\tEND"],
         note="the name list holds 32 entries; L17 would be the 33rd and is "
              "ignored"),
     run("a formal that is not a name gives 2010 and keeps its place; a blank "
         "ends the list",
         NON_NAME,
-        text(";M\t%MACRO\tA,5,B", D_NON_NAME,
-             *commented("\tDB\tA,B", "\t%ENDM", "N\t%MACRO\tA B", "\tDB\tA,B", "\t%ENDM"),
-             *expansion("\t;M\tx,y,z", "\tDB\tx,z"),
-             *expansion("\t;N\t1", "\tDB\t1,B"),
-             "\tEND"),
-        diags=[D_NON_NAME],
+        [";M\t%MACRO\tA,5,B", D_NON_NAME,
+         *commented("\tDB\tA,B", "\t%ENDM", "N\t%MACRO\tA B", "\tDB\tA,B", "\t%ENDM"),
+         *expansion("\t;M\tx,y,z", "\tDB\tx,z"),
+         *expansion("\t;N\t1", "\tDB\t1,B"),
+         "\tEND"],
         note="5 takes entry 2, so B is the third formal; in 'A B' the name "
              "after the blank is not read, so N has one formal and no 1004"),
 
     # Local names.
     run("in %LOCAL a blank after a name ends the list",
         LOCAL_BLANK,
-        text(*commented("M\t%MACRO", "\t%LOCAL\tL1 , L2", "\tDB\tL1,L2", "\t%ENDM"),
-             *expansion("\t;M", "\tDB\t??0000,L2"),
-             "\tEND"),
+        [*commented("M\t%MACRO", "\t%LOCAL\tL1 , L2", "\tDB\tL1,L2", "\t%ENDM"),
+         *expansion("\t;M", "\tDB\t??0000,L2"),
+         "\tEND"],
         note="a body is read with blanks as tokens, so 'L1 , L2' declares L1 only"),
 
     # Encoding.
     run("a formal is replaced as a label, not as the operation; '&' and '^' "
         "decide in between",
         FIELDS,
-        text(*commented("OPL\t%MACRO\tA", "A\tNOP", "\tA\t5", "\t&A\t5",
-                        "\tDB\t^A,A", "^A\tNOP", "\t%ENDM"),
-             *expansion("\t;OPL\tLBL", "LBL\tNOP", "\tA\t5", "\tLBL\t5",
-                        "\tDB\tA,LBL", "A\tNOP"),
-             "\tEND"),
+        [*commented("OPL\t%MACRO\tA", "A\tNOP", "\tA\t5", "\t&A\t5",
+                    "\tDB\t^A,A", "^A\tNOP", "\t%ENDM"),
+         *expansion("\t;OPL\tLBL", "LBL\tNOP", "\tA\t5", "\tLBL\t5",
+                    "\tDB\tA,LBL", "A\tNOP"),
+         "\tEND"],
         note="the statement token is copied as written; '&A' makes the '&' the "
              "statement token; '^A' stores the text A in both fields"),
     run("inside strings only formals marked by '&' are replaced",
         STRINGS,
-        text(";STR\t%MACRO\tA", ";" + STRINGS_BODY, ";\tDB\t'&A", D_NO_QUOTE,
-             ";\t%ENDM",
-             *expansion("\t;STR\tAX",
-                        "\tDB\t'A','AX','AX','XAXY','A.B&X','AX\\n',\"AX\",'AXAX'",
-                        "\tDB\t'AX'"),
-             "\tEND"),
-        diags=[D_NO_QUOTE],
+        [";STR\t%MACRO\tA", ";" + STRINGS_BODY, ";\tDB\t'&A", D_NO_QUOTE,
+         ";\t%ENDM",
+         *expansion("\t;STR\tAX",
+                    "\tDB\t'A','AX','AX','XAXY','A.B&X','AX\\n',\"AX\",'AXAX'",
+                    "\tDB\t'AX'"),
+         "\tEND"],
         note="'A.B&X': the run is A.B, no formal; 'a&A': both runs match A "
              "without regard to case; an unclosed string gets its quote"),
     run("without EXPANDCOMMENTS comments in a body are stored as written",
         COMMENTS,
-        text(*commented("C\t%MACRO\tA", "\tNOP\t; A here", "; A A", "\t%ENDM"),
-             *expansion("\t;C\tAX", "\tNOP\t; A here", "; A A", ";\t%ENDM"),
-             "\tEND"),
+        [*commented("C\t%MACRO\tA", "\tNOP\t; A here", "; A A", "\t%ENDM"),
+         *expansion("\t;C\tAX", "\tNOP\t; A here", "; A A", ";\t%ENDM"),
+         "\tEND"],
         args=["SHOWCOMMENTS"]),
     run("with EXPANDCOMMENTS formals in comments are replaced",
         COMMENTS,
-        text(*commented("C\t%MACRO\tA", "\tNOP\t; A here", "; A A", "\t%ENDM"),
-             *expansion("\t;C\tAX", "\tNOP\t; AX here", "; A AX", ";\t%ENDM"),
-             "\tEND"),
+        [*commented("C\t%MACRO\tA", "\tNOP\t; A here", "; A A", "\t%ENDM"),
+         *expansion("\t;C\tAX", "\tNOP\t; AX here", "; A AX", ";\t%ENDM"),
+         "\tEND"],
         args=["SHOWCOMMENTS", "EC"],
         note="in a line starting with ';' the ';' is the label field and the "
              "first A the statement token, which is copied as written"),
@@ -276,78 +230,74 @@ CASES = [
     # Nesting.
     run("any closing statement closes any opening one in a body",
         NESTING,
-        text(*commented("M\t%MACRO", "L1: %REPT 3", "L2:%FOR I = 1 TO 2", "\t%ENDM",
-                        "\t%ENDREPT", "%ENDM", "\t%ENDFOR"),
-             "\tNOP", "\tEND"),
+        [*commented("M\t%MACRO", "L1: %REPT 3", "L2:%FOR I = 1 TO 2", "\t%ENDM",
+                    "\t%ENDREPT", "%ENDM", "\t%ENDFOR"),
+         "\tNOP", "\tEND"],
         note="%REPT and %FOR after a label open levels, %ENDM closes the %FOR, "
              "%ENDREPT the %REPT, %ENDM in column 1 is plain text, and %ENDFOR "
              "ends the definition"),
     run("a directive in column 1 of a body is stored as written",
         COLUMN_ONE,
-        text(*commented("M\t%MACRO", "\tDB\t1", "%ENDM", "\tDB\t2", "\t%ENDM"),
-             *expansion("\t;M", "\tDB\t1"),
-             "\tEND"),
+        [*commented("M\t%MACRO", "\tDB\t1", "%ENDM", "\tDB\t2", "\t%ENDM"),
+         *expansion("\t;M", "\tDB\t1"),
+         "\tEND"],
         note="it does not end the definition, but replayed it is a %ENDM "
              "statement and ends the expansion"),
     run("a %REPT block in a body is stored whole and takes the arguments",
         REPT_INSIDE,
-        text(*commented("M\t%MACRO\tA", "\t%REPT\t2", "\tDB\tA", "\t%ENDREPT",
-                        "\tDB\t0", "\t%ENDM"),
-             *expansion("\t;M\t7", "\tlistoff", "\tDB\t7", "\tDB\t7", "\tliston",
-                        "\tDB\t0"),
-             "\tEND")),
+        [*commented("M\t%MACRO\tA", "\t%REPT\t2", "\tDB\tA", "\t%ENDREPT",
+                    "\tDB\t0", "\t%ENDM"),
+         *expansion("\t;M\t7", "\tlistoff", "\tDB\t7", "\tDB\t7", "\tliston",
+                    "\tDB\t0"),
+         "\tEND"]),
 
     # Redefinition and missing label.
     run("a later definition replaces an earlier one for later calls",
         REDEFINED,
-        text(*commented("M\t%MACRO", "\tDB\t1", "\t%ENDM"),
-             *expansion("\t;M", "\tDB\t1"),
-             *commented("M\t%MACRO", "\tDB\t2", "\t%ENDM"),
-             *expansion("\t;M", "\tDB\t2"),
-             "\tEND")),
+        [*commented("M\t%MACRO", "\tDB\t1", "\t%ENDM"),
+         *expansion("\t;M", "\tDB\t1"),
+         *commented("M\t%MACRO", "\tDB\t2", "\t%ENDM"),
+         *expansion("\t;M", "\tDB\t2"),
+         "\tEND"]),
     run("%MACRO without a label gives 2013 and defines nothing callable",
         NO_LABEL,
-        text(";\t%MACRO\tA", Diag(1, 2013, "This statement requires a label"),
-             *commented("\tDB\tA", "\t%ENDM"),
-             "\tBadmacro\t1", "\tBADMACRO\t1", "\tEND"),
-        diags=[Diag(1, 2013, "This statement requires a label")],
+        [";\t%MACRO\tA", Diag(1, 2013),
+         *commented("\tDB\tA", "\t%ENDM"),
+         "\tBadmacro\t1", "\tBADMACRO\t1", "\tEND"],
         note="the body is stored as Badmacro; names in calls arrive "
              "upper-cased, so no call finds it"),
 
     # END inside a definition.
     run("END inside a definition ends the run; 2012 only on the console",
         text("M\t%MACRO", "\tDB\t1", "\tEND", "\tDB\t2", "\tEND"),
-        text(*commented("M\t%MACRO", "\tDB\t1", "\tEND")),
-        stderr=Diag(3, 2012, END_MSG).console,
+        [*commented("M\t%MACRO", "\tDB\t1", "\tEND"), Diag(3, 2012, written=False)],
         note="2012 is raised after the END line's commented copy is written; "
              "only the flush after the files are closed reports it"),
     run("END in column 1 of a body is a label; a labelled END ends the run",
         text("M\t%MACRO", "END", "X\tEND", "\tDB\t2", "\tEND"),
-        text(*commented("M\t%MACRO", "END", "X\tEND")),
-        stderr=Diag(3, 2012, END_MSG).console),
+        [*commented("M\t%MACRO", "END", "X\tEND"), Diag(3, 2012, written=False)]),
     run("a definition running to the end of the source meets the inserted END",
         text("M\t%MACRO", "\tDB\t1"),
-        text(*commented("M\t%MACRO", "\tDB\t1", "\tEND"),
-             Diag(3, 1003, MISSING_END)),
-        stderr=Diag(3, 1003, MISSING_END).console + Diag(3, 2012, END_MSG).console),
+        [*commented("M\t%MACRO", "\tDB\t1", "\tEND"),
+         Diag(3, 1003), Diag(3, 2012, written=False)]),
 
     # Bytes and lengths.
     run("source bytes 0x01 and 0x02 in a body replay as themselves",
         LOW_BYTES,
-        text(*commented("B\t%MACRO\tA", "\tDB\t\x01\x01,A,\x02", "\t%ENDM"),
-             *expansion("\t;B\tX", "\tDB\t\x01\x01,X,\x02"),
-             "\tEND"),
+        [*commented("B\t%MACRO\tA", "\tDB\t\x01\x01,A,\x02", "\t%ENDM"),
+         *expansion("\t;B\tX", "\tDB\t\x01\x01,X,\x02"),
+         "\tEND"],
         note="stored as they are, 0x01 0x01 would read as a reference to A "
              "and 0x02 as a literal '&'"),
     run("a source byte 0x00 in a body replays as itself",
         NUL_BYTE,
-        text(*commented("B\t%MACRO\tA", "\tDB\t\x00,A", "\t%ENDM"),
-             *expansion("\t;B\tX", "\tDB\t\x00,X"),
-             "\tEND")),
+        [*commented("B\t%MACRO\tA", "\tDB\t\x00,A", "\t%ENDM"),
+         *expansion("\t;B\tX", "\tDB\t\x00,X"),
+         "\tEND"]),
     run("an encoded body line longer than 258 bytes is stored whole",
         LONG_BODY,
-        text(*commented("L\t%MACRO\tA", MANY_REFS, "\t%ENDM"),
-             *expansion("\t;L\t7", "\tDB\t" + ",".join(["7"] * 150)),
-             "\tEND"),
+        [*commented("L\t%MACRO\tA", MANY_REFS, "\t%ENDM"),
+         *expansion("\t;L\t7", "\tDB\t" + ",".join(["7"] * 150)),
+         "\tEND"],
         note="150 references take 300 bytes of the stored line"),
 ]

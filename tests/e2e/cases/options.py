@@ -2,7 +2,7 @@
 '=' or in parentheses, unknown words, and the text options MACFILE and
 DEFINE."""
 
-from mxpcase import BANNER, PROGRESS_NOTICE, console, crlf, in_file, on_console, verbose_head
+from mxpcase import BANNER, PROGRESS_NOTICE, Diag, console, crlf, verbose_head
 
 SOURCE = "\tNOP\r\n\tEND\r\n"
 
@@ -33,7 +33,7 @@ def defined(name, words, written, stderr):
             "stderr": stderr}
 
 
-ILLEGAL_DIGIT = ("A.asm", 1, "Error  ", 2002, "Illegal digit in number")
+ILLEGAL_DIGIT = Diag(1, 2002)
 
 CASES = [
     # Switches: long and short names, any case, NO prefix in any case.
@@ -103,10 +103,9 @@ CASES = [
     # with the first line written, and only the first diagnostic of a line.
     option(["DF=DEBUG", "DEFINE(LEVEL,3)", "df=a", "DF=A,5", "DF=B,0FFH"]),
     defined("DEFINE with an illegal digit reports on line 1", ["DF=X,19Q"],
-            "\tNOP\r\n" + in_file(*ILLEGAL_DIGIT) + "\tEND\r\n",
-            on_console(*ILLEGAL_DIGIT)),
+            "\tNOP\r\n" + ILLEGAL_DIGIT.file + "\tEND\r\n", ILLEGAL_DIGIT.console),
     {"name": "DEFINE diagnostic hides the missing END warning of the same line",
      "files": {"A.asm": ""}, "args": ["A.asm", "DF(X,19Q)"],
-     "outputs": {"A.mxp": crlf("\tEND") + in_file(*ILLEGAL_DIGIT)},
-     "stdout": console("A.asm", "A.mxp"), "stderr": on_console(*ILLEGAL_DIGIT)},
+     "outputs": {"A.mxp": crlf("\tEND") + ILLEGAL_DIGIT.file},
+     "stdout": console("A.asm", "A.mxp"), "stderr": ILLEGAL_DIGIT.console},
 ]

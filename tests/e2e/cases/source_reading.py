@@ -1,26 +1,21 @@
 """Reading the source: line ends, Ctrl-Z, block boundaries, long lines, the
 0xFF byte, the END statement and the END inserted when it is missing."""
 
-from mxpcase import console, missing_end
+from mxpcase import case, console, missing_end
 
 BLOCK = 16384
 
 
 def passes_through(name, source, note=None):
     """A source that ends with its own END comes out byte for byte."""
-    return {"name": name, "files": {"A.asm": source}, "args": ["A.asm"],
-            "outputs": {"A.mxp": source}, "stdout": console("A.asm", "A.mxp"),
-            "stderr": "", "note": note}
+    return case(name, source, source, note=note)
 
 
 def end_inserted(name, source, written, end_line, note=None):
     """A source without END: `written` is what comes out before the inserted
     END line, which is line `end_line` and carries warning 1003."""
-    in_file, on_console = missing_end("A.asm", end_line)
-    return {"name": name, "files": {"A.asm": source}, "args": ["A.asm"],
-            "outputs": {"A.mxp": written + in_file},
-            "stdout": console("A.asm", "A.mxp"), "stderr": on_console,
-            "note": note}
+    inserted, echo = missing_end("A.asm", end_line)
+    return case(name, source, written + inserted, stderr=echo, note=note)
 
 
 def filler(size):

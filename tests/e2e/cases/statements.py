@@ -2,48 +2,12 @@
 references, the END statement, lines passed through unchanged, and symbols
 defined by the DEFINE option."""
 
-from mxpcase import console, in_file, on_console
-
-MESSAGES = {
-    1002: "Label not allowed here",
-    1004: "Unrecognized junk at end of operand field",
-    1005: "Undefined symbol '%s'",
-    1006: "Syntax error",
-    2001: "Overflow in numeric constant",
-    2002: "Illegal digit in number",
-    2009: "Badly placed %EXITM",
-    2013: "This statement requires a label",
-    2017: "Division by zero",
-    2018: "Forward reference not allowed here",
-    2019: "Missing argument in expression",
-    2021: "Missing right parenthesis in expression",
-}
-
-
-class Diag:
-    """A diagnostic reported after the line before it in the expected output."""
-
-    def __init__(self, line, code, text=None, name="A.asm"):
-        message = MESSAGES[code] % text if text is not None else MESSAGES[code]
-        severity = "Error  " if code >= 2000 else "Warning"
-        self.file = in_file(name, line, severity, code, message)
-        self.console = on_console(name, line, severity, code, message)
-
-
-def case(name, source, expected, args=(), note=None):
-    """A run of A.asm; `expected` lists the expansion file's pieces: texts
-    and Diag lines, whose echoes make up standard error."""
-    return {"name": name, "files": {"A.asm": source}, "args": ["A.asm"] + list(args),
-            "outputs": {"A.mxp": "".join(p if isinstance(p, str) else p.file
-                                         for p in expected)},
-            "stdout": console("A.asm", "A.mxp"),
-            "stderr": "".join(p.console for p in expected if isinstance(p, Diag)),
-            "note": note}
+from mxpcase import Diag, case, console
 
 
 def same(name, source, args=(), note=None):
     """A source that comes out unchanged, without diagnostics."""
-    return case(name, source, [source], args, note)
+    return case(name, source, [source], args, note=note)
 
 
 def probe(condition, holds):
@@ -64,12 +28,14 @@ def ifdef(symbol, defined):
 def checked(name, head, probes, args=(), head_written=None, note=None):
     """`head` (lines that define symbols, written unchanged unless
     `head_written` says otherwise) followed by probes and END."""
-    written = [head] if head_written is None else list(head_written)
+    if head_written is None:
+        head_written = [head] if head else []
+    written = list(head_written)
     source = head
     for s, w in probes:
         source += s
         written.append(w)
-    return case(name, source + "\tEND\r\n", written + ["\tEND\r\n"], args, note)
+    return case(name, source + "\tEND\r\n", written + ["\tEND\r\n"], args, note=note)
 
 
 LABEL32 = "ABCDEFGHIJABCDEFGHIJABCDEFGHIJAB"

@@ -2,40 +2,7 @@
 selected, nesting, the %CASE values evaluated while skipping, END inside a
 skip, stray closers and switches inside expansions."""
 
-from mxpcase import console, in_file, on_console
-
-MESSAGES = {
-    1002: "Label not allowed here",
-    1003: "Missing END statement -- one has been inserted",
-    1004: "Unrecognized junk at end of operand field",
-    2014: "%SWITCH statement without matching %ENDSW",
-    2017: "Division by zero",
-    2018: "Forward reference not allowed here",
-}
-
-
-def diag(line, code):
-    """A diagnostic of A.asm, line `line`, after the line written before it."""
-    return (line, code)
-
-
-def run(name, source, written, args=(), note=None):
-    """`source` and `written` are lists of lines without their CR LF;
-    `written` also holds the diag() entries, which go into the expansion
-    file and onto the console."""
-    out, err = [], []
-    for item in written:
-        if isinstance(item, tuple):
-            line, code = item
-            severity = "Error  " if code >= 2000 else "Warning"
-            out.append(in_file("A.asm", line, severity, code, MESSAGES[code]))
-            err.append(on_console("A.asm", line, severity, code, MESSAGES[code]))
-        else:
-            out.append(item + "\r\n")
-    return {"name": name, "files": {"A.asm": "".join(l + "\r\n" for l in source)},
-            "args": ["A.asm"] + list(args), "outputs": {"A.mxp": "".join(out)},
-            "stdout": console("A.asm", "A.mxp"), "stderr": "".join(err),
-            "note": note}
+from mxpcase import Diag, case
 
 
 def select(name, selector, cases, chosen, setup=(), note=None):
@@ -50,7 +17,7 @@ def select(name, selector, cases, chosen, setup=(), note=None):
         written += [";\t" + statement, ("\tDB %d" if k == chosen else ";\tDB %d") % k]
     source += ["\t%ENDSW", "\tDB 0", "\tEND"]
     written += [";\t%ENDSW", "\tDB 0", "\tEND"]
-    return run(name, source, written, note=note)
+    return case(name, source, written, note=note)
 
 
 CASES = [
@@ -79,95 +46,95 @@ CASES = [
            note="eval_expr with LATER as 0, no 2018 for a CASE"),
     select("text after the SWITCH expression is not looked at", "1 2",
            ["%CASE 2", "%CASE 1"], 2),
-    run("a forward reference in SWITCH gives 2018 and selects by 0",
-        ["\t%SWITCH LATER", "\t%CASE 1", "\tDB 1", "\t%CASE 0", "\tDB 2", "\t%ENDSW",
-         "\tEND"],
-        [";\t%SWITCH LATER", diag(1, 2018), ";\t%CASE 1", ";\tDB 1", ";\t%CASE 0",
-         "\tDB 2", ";\t%ENDSW", "\tEND"]),
-    run("junk after a CASE value warns and the case is still selected",
-        ["\t%SWITCH 1", "\t%CASE 1 X", "\tDB 1", "\t%ENDSW", "\tEND"],
-        [";\t%SWITCH 1", ";\t%CASE 1 X", diag(2, 1004), "\tDB 1", ";\t%ENDSW", "\tEND"]),
+    case("a forward reference in SWITCH gives 2018 and selects by 0",
+         ["\t%SWITCH LATER", "\t%CASE 1", "\tDB 1", "\t%CASE 0", "\tDB 2", "\t%ENDSW",
+          "\tEND"],
+         [";\t%SWITCH LATER", Diag(1, 2018), ";\t%CASE 1", ";\tDB 1", ";\t%CASE 0",
+          "\tDB 2", ";\t%ENDSW", "\tEND"]),
+    case("junk after a CASE value warns and the case is still selected",
+         ["\t%SWITCH 1", "\t%CASE 1 X", "\tDB 1", "\t%ENDSW", "\tEND"],
+         [";\t%SWITCH 1", ";\t%CASE 1 X", Diag(2, 1004), "\tDB 1", ";\t%ENDSW", "\tEND"]),
 
     # Every %CASE the skip passes is evaluated, at any depth and after the
     # selected case; the %CASE that ends a selected case is not.
-    run("every CASE value passed by a skip is evaluated",
-        ["\t%SWITCH 1", "\t%CASE 5/0", "\t%SWITCH 9", "\t%CASE 6/0", "\t%ENDSW",
-         "\t%CASE 1", "\tDB 1", "\t%CASE 7/0", "\tDB 2", "\t%CASE 8/0", "\tDB 3",
-         "\t%ENDSW", "\tEND"],
-        [";\t%SWITCH 1", ";\t%CASE 5/0", diag(2, 2017), ";\t%SWITCH 9", ";\t%CASE 6/0",
-         diag(4, 2017), ";\t%ENDSW", ";\t%CASE 1", "\tDB 1", ";\t%CASE 7/0", ";\tDB 2",
-         ";\t%CASE 8/0", diag(10, 2017), ";\tDB 3", ";\t%ENDSW", "\tEND"]),
+    case("every CASE value passed by a skip is evaluated",
+         ["\t%SWITCH 1", "\t%CASE 5/0", "\t%SWITCH 9", "\t%CASE 6/0", "\t%ENDSW",
+          "\t%CASE 1", "\tDB 1", "\t%CASE 7/0", "\tDB 2", "\t%CASE 8/0", "\tDB 3",
+          "\t%ENDSW", "\tEND"],
+         [";\t%SWITCH 1", ";\t%CASE 5/0", Diag(2, 2017), ";\t%SWITCH 9", ";\t%CASE 6/0",
+          Diag(4, 2017), ";\t%ENDSW", ";\t%CASE 1", "\tDB 1", ";\t%CASE 7/0", ";\tDB 2",
+          ";\t%CASE 8/0", Diag(10, 2017), ";\tDB 3", ";\t%ENDSW", "\tEND"]),
 
     # Nesting.
-    run("a switch inside a skipped case does not end the outer skip",
-        ["\t%SWITCH 2", "\t%CASE 1", "\t%SWITCH 2", "\t%CASE 2", "\tDB 12", "\t%DEFAULT",
-         "\tDB 10", "\t%ENDSW", "\tDB 1", "\t%CASE 2", "\tDB 2", "\t%ENDSW", "\tEND"],
-        [";\t%SWITCH 2", ";\t%CASE 1", ";\t%SWITCH 2", ";\t%CASE 2", ";\tDB 12",
-         ";\t%DEFAULT", ";\tDB 10", ";\t%ENDSW", ";\tDB 1", ";\t%CASE 2", "\tDB 2",
-         ";\t%ENDSW", "\tEND"]),
-    run("a switch inside the selected case, and one in the cases skipped after it",
-        ["\t%SWITCH 1", "\t%CASE 1", "\t%SWITCH 5", "\t%CASE 4", "\tDB 4", "\t%CASE 5",
-         "\tDB 5", "\t%ENDSW", "\tDB 1", "\t%DEFAULT", "\t%SWITCH 1", "\t%CASE 1",
-         "\t%ENDSW", "\tDB 9", "\t%ENDSW", "\tDB 0", "\tEND"],
-        [";\t%SWITCH 1", ";\t%CASE 1", ";\t%SWITCH 5", ";\t%CASE 4", ";\tDB 4",
-         ";\t%CASE 5", "\tDB 5", ";\t%ENDSW", "\tDB 1", ";\t%DEFAULT", ";\t%SWITCH 1",
-         ";\t%CASE 1", ";\t%ENDSW", ";\tDB 9", ";\t%ENDSW", "\tDB 0", "\tEND"]),
-    run("conditionals inside a switch and a switch inside a conditional",
-        ["\t%SWITCH 1", "\t%CASE 1", "\t%IF 0", "\tDB 1", "\t%ELSE", "\tDB 2", "\t%ENDIF",
-         "\t%ENDSW", "\t%IF 0", "\t%SWITCH 1", "\t%CASE 1", "\tDB 3", "\t%ENDSW",
-         "\t%ENDIF", "\tEND"],
-        [";\t%SWITCH 1", ";\t%CASE 1", ";\t%IF 0", ";\tDB 1", ";\t%ELSE", "\tDB 2",
-         ";\t%ENDIF", ";\t%ENDSW", ";\t%IF 0", ";\t%SWITCH 1", ";\t%CASE 1", ";\tDB 3",
-         ";\t%ENDSW", ";\t%ENDIF", "\tEND"]),
+    case("a switch inside a skipped case does not end the outer skip",
+         ["\t%SWITCH 2", "\t%CASE 1", "\t%SWITCH 2", "\t%CASE 2", "\tDB 12", "\t%DEFAULT",
+          "\tDB 10", "\t%ENDSW", "\tDB 1", "\t%CASE 2", "\tDB 2", "\t%ENDSW", "\tEND"],
+         [";\t%SWITCH 2", ";\t%CASE 1", ";\t%SWITCH 2", ";\t%CASE 2", ";\tDB 12",
+          ";\t%DEFAULT", ";\tDB 10", ";\t%ENDSW", ";\tDB 1", ";\t%CASE 2", "\tDB 2",
+          ";\t%ENDSW", "\tEND"]),
+    case("a switch inside the selected case, and one in the cases skipped after it",
+         ["\t%SWITCH 1", "\t%CASE 1", "\t%SWITCH 5", "\t%CASE 4", "\tDB 4", "\t%CASE 5",
+          "\tDB 5", "\t%ENDSW", "\tDB 1", "\t%DEFAULT", "\t%SWITCH 1", "\t%CASE 1",
+          "\t%ENDSW", "\tDB 9", "\t%ENDSW", "\tDB 0", "\tEND"],
+         [";\t%SWITCH 1", ";\t%CASE 1", ";\t%SWITCH 5", ";\t%CASE 4", ";\tDB 4",
+          ";\t%CASE 5", "\tDB 5", ";\t%ENDSW", "\tDB 1", ";\t%DEFAULT", ";\t%SWITCH 1",
+          ";\t%CASE 1", ";\t%ENDSW", ";\tDB 9", ";\t%ENDSW", "\tDB 0", "\tEND"]),
+    case("conditionals inside a switch and a switch inside a conditional",
+         ["\t%SWITCH 1", "\t%CASE 1", "\t%IF 0", "\tDB 1", "\t%ELSE", "\tDB 2", "\t%ENDIF",
+          "\t%ENDSW", "\t%IF 0", "\t%SWITCH 1", "\t%CASE 1", "\tDB 3", "\t%ENDSW",
+          "\t%ENDIF", "\tEND"],
+         [";\t%SWITCH 1", ";\t%CASE 1", ";\t%IF 0", ";\tDB 1", ";\t%ELSE", "\tDB 2",
+          ";\t%ENDIF", ";\t%ENDSW", ";\t%IF 0", ";\t%SWITCH 1", ";\t%CASE 1", ";\tDB 3",
+          ";\t%ENDSW", ";\t%ENDIF", "\tEND"]),
 
     # END while skipping.
-    run("END while looking for a case gives 2014 and ends the run",
-        ["\t%SWITCH 3", "\t%CASE 1", "\tDB 1", "\tEND", "\tDB 2"],
-        [";\t%SWITCH 3", ";\t%CASE 1", ";\tDB 1", "\tEND", diag(4, 2014)]),
-    run("END while skipping after the selected case gives 2014",
-        ["\t%SWITCH 1", "\t%CASE 1", "\tDB 1", "\t%CASE 2", "\tDB 2", "\tEND"],
-        [";\t%SWITCH 1", ";\t%CASE 1", "\tDB 1", ";\t%CASE 2", ";\tDB 2", "\tEND",
-         diag(6, 2014)]),
-    run("source ending inside a switch skip: the inserted END's 1003 hides 2014",
-        ["\t%SWITCH 3", "\t%CASE 1", "\tDB 1"],
-        [";\t%SWITCH 3", ";\t%CASE 1", ";\tDB 1", "\tEND", diag(4, 1003)]),
+    case("END while looking for a case gives 2014 and ends the run",
+         ["\t%SWITCH 3", "\t%CASE 1", "\tDB 1", "\tEND", "\tDB 2"],
+         [";\t%SWITCH 3", ";\t%CASE 1", ";\tDB 1", "\tEND", Diag(4, 2014)]),
+    case("END while skipping after the selected case gives 2014",
+         ["\t%SWITCH 1", "\t%CASE 1", "\tDB 1", "\t%CASE 2", "\tDB 2", "\tEND"],
+         [";\t%SWITCH 1", ";\t%CASE 1", "\tDB 1", ";\t%CASE 2", ";\tDB 2", "\tEND",
+          Diag(6, 2014)]),
+    case("source ending inside a switch skip: the inserted END's 1003 hides 2014",
+         ["\t%SWITCH 3", "\t%CASE 1", "\tDB 1"],
+         [";\t%SWITCH 3", ";\t%CASE 1", ";\tDB 1", "\tEND", Diag(4, 1003)]),
 
     # Closers without an open switch.
-    run("stray ENDSW is written, stray CASE and DEFAULT skip to the next unmatched ENDSW",
-        ["\t%ENDSW", "\tDB 1", "\t%CASE 1", "\tDB 2", "\t%SWITCH 1", "\t%CASE 1",
-         "\tDB 3", "\t%ENDSW", "\tDB 4", "\t%ENDSW", "\tDB 5", "\t%DEFAULT", "\tDB 6",
-         "\t%ENDSW", "\tEND"],
-        [";\t%ENDSW", "\tDB 1", ";\t%CASE 1", ";\tDB 2", ";\t%SWITCH 1", ";\t%CASE 1",
-         ";\tDB 3", ";\t%ENDSW", ";\tDB 4", ";\t%ENDSW", "\tDB 5", ";\t%DEFAULT",
-         ";\tDB 6", ";\t%ENDSW", "\tEND"]),
-    run("stray CASE reaching END gives 2014",
-        ["\t%CASE 1", "\tDB 1", "\tEND"],
-        [";\t%CASE 1", ";\tDB 1", "\tEND", diag(3, 2014)]),
+    case("stray ENDSW is written, stray CASE and DEFAULT skip to the next unmatched ENDSW",
+         ["\t%ENDSW", "\tDB 1", "\t%CASE 1", "\tDB 2", "\t%SWITCH 1", "\t%CASE 1",
+          "\tDB 3", "\t%ENDSW", "\tDB 4", "\t%ENDSW", "\tDB 5", "\t%DEFAULT", "\tDB 6",
+          "\t%ENDSW", "\tEND"],
+         [";\t%ENDSW", "\tDB 1", ";\t%CASE 1", ";\tDB 2", ";\t%SWITCH 1", ";\t%CASE 1",
+          ";\tDB 3", ";\t%ENDSW", ";\tDB 4", ";\t%ENDSW", "\tDB 5", ";\t%DEFAULT",
+          ";\tDB 6", ";\t%ENDSW", "\tEND"]),
+    case("stray CASE reaching END gives 2014",
+         ["\t%CASE 1", "\tDB 1", "\tEND"],
+         [";\t%CASE 1", ";\tDB 1", "\tEND", Diag(3, 2014)]),
 
     # Labels: the dispatcher warns, the skip does not look.
-    run("labels warn on dispatched switch statements only",
-        ["L1\t%SWITCH 2", "L2\t%CASE 1", "\tDB 1", "L3\t%CASE 2", "\tDB 2",
-         "L4\t%ENDSW", "\tEND"],
-        [";L1\t%SWITCH 2", diag(1, 1002), ";L2\t%CASE 1", ";\tDB 1", ";L3\t%CASE 2",
-         "\tDB 2", ";L4\t%ENDSW", diag(6, 1002), "\tEND"]),
+    case("labels warn on dispatched switch statements only",
+         ["L1\t%SWITCH 2", "L2\t%CASE 1", "\tDB 1", "L3\t%CASE 2", "\tDB 2",
+          "L4\t%ENDSW", "\tEND"],
+         [";L1\t%SWITCH 2", Diag(1, 1002), ";L2\t%CASE 1", ";\tDB 1", ";L3\t%CASE 2",
+          "\tDB 2", ";L4\t%ENDSW", Diag(6, 1002), "\tEND"]),
 
     # Inside expansions only the selected lines are written, unless
     # SHOWCOMMENTS is on.
-    run("switch in a macro body selects by the argument",
-        ["SEL\t%MACRO N", "\t%SWITCH N", "\t%CASE 1", "\tDB 'one'", "\t%DEFAULT",
-         "\tDB 'other'", "\t%ENDSW", "\t%ENDM", "\tSEL 1", "\tSEL 2", "\tEND"],
-        [";SEL\t%MACRO N", ";\t%SWITCH N", ";\t%CASE 1", ";\tDB 'one'", ";\t%DEFAULT",
-         ";\tDB 'other'", ";\t%ENDSW", ";\t%ENDM",
-         "\t;SEL 1", "\tlistoff", "\tDB 'one'", "\tliston",
-         "\t;SEL 2", "\tlistoff", "\tDB 'other'", "\tliston", "\tEND"]),
-    run("switch in a macro body with SHOWCOMMENTS",
-        ["SEL\t%MACRO N", "\t%SWITCH N", "\t%CASE 1", "\tDB 'one'", "\t%DEFAULT",
-         "\tDB 'other'", "\t%ENDSW", "\t%ENDM", "\tSEL 1", "\tSEL 2", "\tEND"],
-        [";SEL\t%MACRO N", ";\t%SWITCH N", ";\t%CASE 1", ";\tDB 'one'", ";\t%DEFAULT",
-         ";\tDB 'other'", ";\t%ENDSW", ";\t%ENDM",
-         "\t;SEL 1", "\tlistoff", ";\t%SWITCH 1", ";\t%CASE 1", "\tDB 'one'",
-         ";\t%DEFAULT", ";\tDB 'other'", ";\t%ENDSW", ";\t%ENDM", "\tliston",
-         "\t;SEL 2", "\tlistoff", ";\t%SWITCH 2", ";\t%CASE 1", ";\tDB 'one'",
-         ";\t%DEFAULT", "\tDB 'other'", ";\t%ENDSW", ";\t%ENDM", "\tliston", "\tEND"],
-        args=["SHOWCOMMENTS"]),
+    case("switch in a macro body selects by the argument",
+         ["SEL\t%MACRO N", "\t%SWITCH N", "\t%CASE 1", "\tDB 'one'", "\t%DEFAULT",
+          "\tDB 'other'", "\t%ENDSW", "\t%ENDM", "\tSEL 1", "\tSEL 2", "\tEND"],
+         [";SEL\t%MACRO N", ";\t%SWITCH N", ";\t%CASE 1", ";\tDB 'one'", ";\t%DEFAULT",
+          ";\tDB 'other'", ";\t%ENDSW", ";\t%ENDM",
+          "\t;SEL 1", "\tlistoff", "\tDB 'one'", "\tliston",
+          "\t;SEL 2", "\tlistoff", "\tDB 'other'", "\tliston", "\tEND"]),
+    case("switch in a macro body with SHOWCOMMENTS",
+         ["SEL\t%MACRO N", "\t%SWITCH N", "\t%CASE 1", "\tDB 'one'", "\t%DEFAULT",
+          "\tDB 'other'", "\t%ENDSW", "\t%ENDM", "\tSEL 1", "\tSEL 2", "\tEND"],
+         [";SEL\t%MACRO N", ";\t%SWITCH N", ";\t%CASE 1", ";\tDB 'one'", ";\t%DEFAULT",
+          ";\tDB 'other'", ";\t%ENDSW", ";\t%ENDM",
+          "\t;SEL 1", "\tlistoff", ";\t%SWITCH 1", ";\t%CASE 1", "\tDB 'one'",
+          ";\t%DEFAULT", ";\tDB 'other'", ";\t%ENDSW", ";\t%ENDM", "\tliston",
+          "\t;SEL 2", "\tlistoff", ";\t%SWITCH 2", ";\t%CASE 1", ";\tDB 'one'",
+          ";\t%DEFAULT", "\tDB 'other'", ";\t%ENDSW", ";\t%ENDM", "\tliston", "\tEND"],
+         args=["SHOWCOMMENTS"]),
 ]
