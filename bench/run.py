@@ -26,10 +26,13 @@ than that tool (tool time / mxp time). The targets follow: passthrough at
 least half of cat's throughput; macros, loops and conditionals at least 10
 times faster than the fastest peer; includes at least 3 times; peak RSS
 under 4 MB; time per MB within 20% from 1 MB to 100 MB of input (passthrough
-and macros), also shown with the time of an empty run subtracted.
+and macros), also shown with the time of a run on an empty source subtracted
+and beside cat's time per MB on the same file.
 
 The workloads are generated under --work (default build/bench in the
-source tree) when missing; outputs are deleted after each measurement.
+source tree) when missing; outputs are deleted after each measurement. The
+mxp binary is copied there first, so a rebuild during the run does not
+disturb it.
 """
 
 import argparse
@@ -111,8 +114,10 @@ def hyperfine(cmd, cwd, probe_seconds, runs):
     else:
         plan = ["--warmup", "3", "--min-runs", "10"]
     export = os.path.join(cwd, "hyperfine.json")
-    subprocess.run(["hyperfine", "--style", "none", *plan, "--export-json", export, "--", cmd],
-                   cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    p = subprocess.run(["hyperfine", "--style", "none", *plan, "--export-json", export, "--", cmd],
+                       cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    if p.returncode != 0:
+        raise RuntimeError(p.stderr.strip().splitlines()[-1] if p.stderr.strip() else "hyperfine failed")
     with open(export) as f:
         result = json.load(f)["results"][0]
     os.remove(export)
@@ -135,7 +140,10 @@ def measure(tool, argv_src, mxp, d, runs):
     out_path = os.path.join(d, out)
     if status != 0:
         return {"failed": f"exit status {status}"}
-    median, times = hyperfine(shell_command(argv, stdout_file), d, probe, runs)
+    try:
+        median, times = hyperfine(shell_command(argv, stdout_file), d, probe, runs)
+    except RuntimeError as e:
+        return {"failed": str(e)}
     size = os.path.getsize(out_path) if os.path.exists(out_path) else 0
     if os.path.exists(out_path):
         os.remove(out_path)
@@ -164,11 +172,13 @@ def main():
     for need in ("hyperfine", "/usr/bin/time"):
         if not shutil.which(need):
             sys.exit(f"run.py: {need} is needed (apt-get install hyperfine time)")
-    mxp = os.path.abspath(a.mxp)
-    if not os.access(mxp, os.X_OK):
-        sys.exit(f"run.py: no mxp at {mxp}; build it first")
+    if not os.access(a.mxp, os.X_OK):
+        sys.exit(f"run.py: no mxp at {a.mxp}; build it first")
     names = a.only.split(",")
     os.makedirs(a.work, exist_ok=True)
+    # Measure a copy, so that a rebuild during the run changes nothing.
+    mxp = os.path.join(os.path.abspath(a.work), "mxp")
+    shutil.copy2(a.mxp, mxp)
     missing = [n for n in names if not os.path.exists(os.path.join(a.work, n, "manifest.json"))]
     if missing:
         generate(a.work, missing)
@@ -223,11 +233,12 @@ def measure_linearity(work, mxp, runs):
         for size in LINEAR_SIZES:
             d = os.path.join(work, f"{name}-{size}mb")
             if not os.path.exists(os.path.join(d, "manifest.json")):
-                generate(work, [name], ["--size", str(size), "--suffix", f"-{size}mb", "--mxp-only"])
+                generate(work, [name], ["--size", str(size), f"--suffix=-{size}mb", "--mxp-only"])
             manifest = load_manifest(d)
             print(f"  linearity: {name} {size} MB ...", file=sys.stderr, flush=True)
             r = measure("mxp", "mxp.asm", mxp, d, runs)
             r["input_bytes"] = manifest["tools"]["mxp"]["input_bytes"]
+            r["cat"] = measure("cat", "mxp.asm", mxp, d, runs)
             out[f"{name}-{size}mb"] = r
     return out
 
@@ -249,12 +260,13 @@ def render(results, linearity, skipped, load_before, load_after):
             if "failed" in r:
                 notes.append(f"{name}: {tool} failed ({r['failed']}), left out")
                 continue
-            mbs = r["input_bytes"] / MB / r["median"]
+            # A source of a few bytes (loops) has no meaningful input rate.
+            mbs = f"{r['input_bytes'] / MB / r['median']:.1f}" if r["input_bytes"] >= 100_000 else "-"
             ratio = f"{r['median'] / mxp_time:.2f}x" if mxp_time else "?"
             label = tool + (" *" if r.get("note") else "")
             if r.get("note"):
                 notes.append(f"{name}: {tool}: {r['note']}")
-            lines.append(f"| {name} | {label} | {r['median']:.3f} | {mbs:.1f} | {fmt_rss(r['rss_kb'])} | "
+            lines.append(f"| {name} | {label} | {r['median']:.3f} | {mbs} | {fmt_rss(r['rss_kb'])} | "
                          f"{r['output_bytes'] / MB:.1f} | {ratio} |")
     if notes:
         lines.append("")
@@ -290,8 +302,9 @@ def render(results, linearity, skipped, load_before, load_after):
         empty = linearity["empty"]["median"]
         lines.append(f"Linearity (mxp; an empty source takes {empty * 1000:.2f} ms):")
         lines.append("")
-        lines.append("| workload | input MB | median s | ms per MB | ms per MB, empty run subtracted | peak RSS MB |")
-        lines.append("|---|---:|---:|---:|---:|---:|")
+        lines.append("| workload | input MB | mxp median s | mxp ms per MB | mxp ms per MB, empty run subtracted | "
+                     "cat ms per MB | mxp peak RSS MB |")
+        lines.append("|---|---:|---:|---:|---:|---:|---:|")
         verdicts = []
         for name in ("passthrough", "macros"):
             per = {}
@@ -303,7 +316,9 @@ def render(results, linearity, skipped, load_before, load_after):
                 raw = r["median"] / mb * 1000
                 net = (r["median"] - empty) / mb * 1000
                 per[size] = (raw, net)
-                lines.append(f"| {name} | {mb:.1f} | {r['median']:.4f} | {raw:.2f} | {net:.2f} | "
+                cat = r.get("cat", {})
+                cat_per = f"{cat['median'] / mb * 1000:.2f}" if "median" in cat else "-"
+                lines.append(f"| {name} | {mb:.1f} | {r['median']:.4f} | {raw:.2f} | {net:.2f} | {cat_per} | "
                              f"{fmt_rss(r['rss_kb'])} |")
             if len(per) == 2:
                 lo, hi = per[LINEAR_SIZES[0]], per[LINEAR_SIZES[-1]]
