@@ -12,7 +12,9 @@ cmake --build --preset fuzz --target fuzz_mxp
 corpus=$top/build/fuzz/corpus
 mkdir -p "$corpus" "$top/build/fuzz/artifacts"
 python3 tests/fuzz/make_corpus.py "$corpus" tests/e2e/cases/*.py
-build/fuzz/tests/fuzz/fuzz_mxp "$corpus" \
+# libFuzzer leaves its logs (with -jobs) in the working directory.
+cd "$top/build/fuzz"
+"$top/build/fuzz/tests/fuzz/fuzz_mxp" "$corpus" \
   -dict="$top/tests/fuzz/mxp.dict" -max_total_time="$seconds" -max_len=4096 \
   -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$top/build/fuzz/artifacts/" "$@"
