@@ -75,9 +75,7 @@ std::string make_escaped(const std::string& path) {
 // "EXPANSION: SOURCE INCLUDE..." and an empty rule for each include file,
 // so that a deleted include file does not break the build.
 void write_depfile(Run& run) {
-  std::vector<std::string> files;
-  for (const std::string& f : run.files_read)
-    if (std::find(files.begin(), files.end(), f) == files.end()) files.push_back(f);
+  const std::vector<std::string>& files = run.files_read;
   std::string rule = make_escaped(host_path(run.out_name)) + ":";
   for (const std::string& f : files) rule += " " + make_escaped(f);
   rule += "\n";
@@ -102,6 +100,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   if (run.opt.verbose) run.console.out(BANNER);
   if (args.empty()) fatal_err(run, E_NO_INPUT);
 
+  run.record_files = !run.opt.depfile.empty();
   PathParts source = split_path(args[0]);
   if (source.ext.empty() && !file_exists(args[0])) source.ext = SOURCE_EXT;
   run.cur_name = join_path(source);

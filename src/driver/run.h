@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "diagnostics/error.h"
@@ -54,8 +55,11 @@ struct Run {
   SourceFile* cur_file = nullptr;
   uint16_t line_no = 0;
   IncludeStack includes;
+  FileCache file_cache;
   std::vector<SourceFile*> open_files;  // released at the end of the run
-  std::vector<std::string> files_read;  // host paths of every file opened, in order
+  bool record_files = false;            // set when a dependency file is wanted
+  std::vector<std::string> files_read;  // host paths of the files opened, each once, in order
+  std::unordered_set<std::string> files_seen;
   void release_file(SourceFile* f);
 
   // Current line.

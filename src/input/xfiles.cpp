@@ -27,16 +27,58 @@ void ensure_area(Run& run, SourceFile* f, uint32_t request) {
 
 }  // namespace
 
-SourceFile* open_source(Run& run, const std::string& name) {
-  uint64_t length = 0;
-  std::string host;
-  int fd = open_read_only(name, length, &host);
-  if (fd < 0) return nullptr;
-  run.files_read.push_back(std::move(host));
+namespace {
+
+// The cached bytes of a small file, read now if it is not kept yet; nullptr
+// when the file is too big for the cache or the cache is full.
+const FileCache::Entry* cached_file(Run& run, const std::string& name, int fd, uint64_t length,
+                                    std::string& host) {
+  FileCache& cache = run.file_cache;
+  if (length > CACHE_FILE_MAX || cache.bytes + length > CACHE_BYTES_MAX) return nullptr;
+  std::vector<uint8_t> bytes(length);
+  int err = 0;
+  long got = read_raw(fd, bytes.data(), bytes.size(), err);
+  if (got < 0) fatal_err(run, E_READ_FAILED | ERR_TEXT, std::to_string(err).c_str());
+  bytes.resize(static_cast<size_t>(got));
+  cache.bytes += bytes.size();
+  return &(cache.files[name] = {std::move(host), std::move(bytes)});
+}
+
+SourceFile* new_source(Run& run, uint64_t length) {
   auto* f = new SourceFile;
-  f->handle = fd;
   f->left = length;
   run.open_files.push_back(f);
+  return f;
+}
+
+void record_read(Run& run, const std::string& host) {
+  if (run.record_files && run.files_seen.insert(host).second) run.files_read.push_back(host);
+}
+
+}  // namespace
+
+SourceFile* open_source(Run& run, const std::string& name) {
+  const FileCache::Entry* kept = nullptr;
+  if (auto it = run.file_cache.files.find(name); it != run.file_cache.files.end()) {
+    kept = &it->second;
+  } else {
+    uint64_t length = 0;
+    std::string host;
+    int fd = open_read_only(name, length, &host);
+    if (fd < 0) return nullptr;
+    kept = cached_file(run, name, fd, length, host);
+    if (!kept) {
+      record_read(run, host);
+      SourceFile* f = new_source(run, length);
+      f->handle = fd;
+      read_file(run, f);
+      return f;
+    }
+    close_file(fd);
+  }
+  record_read(run, kept->host);
+  SourceFile* f = new_source(run, kept->bytes.size());
+  f->mem = kept->bytes.data();
   read_file(run, f);
   return f;
 }
@@ -73,9 +115,16 @@ void read_file(Run& run, SourceFile* f) {
     std::memmove(data, data + carry_from, f->carry);
     data[0] = f->saved;
   }
-  int err = 0;
-  long got = read_raw(f->handle, data + f->carry, static_cast<size_t>(to_read), err);
-  if (got < 0) fatal_err(run, E_READ_FAILED | ERR_TEXT, std::to_string(err).c_str());
+  long got;
+  if (f->mem) {
+    // A kept file is read in one block: to_read is all of it.
+    std::memcpy(data + f->carry, f->mem, static_cast<size_t>(to_read));
+    got = static_cast<long>(to_read);
+  } else {
+    int err = 0;
+    got = read_raw(f->handle, data + f->carry, static_cast<size_t>(to_read), err);
+    if (got < 0) fatal_err(run, E_READ_FAILED | ERR_TEXT, std::to_string(err).c_str());
+  }
   if (static_cast<uint64_t>(got) < to_read) f->left = 0;  // the file shrank
 
   uint8_t* last = data + f->carry + got - 1;

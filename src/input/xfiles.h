@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace mxp {
 
@@ -13,6 +15,8 @@ constexpr uint32_t SOURCE_BLOCK = 16384;   // nominal read size
 constexpr uint32_t SOURCE_ROUND = 512;     // small files get their size rounded up
 constexpr int INCLUDE_DEPTH_MAX = 5;       // suspended files at most
 constexpr uint8_t END_OF_BUFFER = 0xFF;    // written after the last whole line
+constexpr uint32_t CACHE_FILE_MAX = SOURCE_BLOCK;  // files kept in memory are this small
+constexpr size_t CACHE_BYTES_MAX = 512 * 1024;     // and take this much together
 
 struct SourceFile {
   uint8_t* pos = nullptr;    // start of the next line to deliver
@@ -24,6 +28,7 @@ struct SourceFile {
   uint32_t buf_size = SOURCE_BLOCK;  // nominal buffer size; grows for longer lines
   uint8_t saved = 0;         // byte the mark overwrote
   uint64_t left = 0;         // bytes of the file not read yet
+  const uint8_t* mem = nullptr;  // the file's bytes when it is read from memory
 
   uint8_t* data() const { return area + 1; }
   // True once every line of the buffer has been delivered. The mark is found
@@ -41,6 +46,17 @@ bool next_buffer(Run& run, SourceFile* file);
 void read_file(Run& run, SourceFile* file);
 
 void close_source(SourceFile* file);
+
+// Small files read once are kept, so that an include file read many times
+// costs the disk nothing after the first time.
+struct FileCache {
+  struct Entry {
+    std::string host;            // the name the host opened
+    std::vector<uint8_t> bytes;
+  };
+  std::unordered_map<std::string, Entry> files;  // by the name asked for
+  size_t bytes = 0;
+};
 
 struct IncludeEntry {
   std::string entry_name;          // saved cur_name

@@ -36,9 +36,23 @@ bool counted_goes_on(int32_t value, int16_t limit, int16_t step) {
   return step < 0 ? value >= limit : value <= limit;
 }
 
+// The loop value as "%d" would write it, in place.
 void write_value(Run& run) {
   expansion_frame& f = run.stack.frame;
-  std::snprintf(reinterpret_cast<char*>(run.stack.text_at(f.texts[0])), 21, "%d", f.value);
+  char* out = reinterpret_cast<char*>(run.stack.text_at(f.texts[0]));
+  int32_t v = f.value;
+  if (v < 0) {
+    *out++ = '-';
+    v = -v;
+  }
+  char digits[8];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n) *out++ = digits[--n];
+  *out = 0;
 }
 
 void write_labels(Run& run) {

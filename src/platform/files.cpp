@@ -12,9 +12,13 @@
 namespace mxp {
 
 int open_read_only(std::string_view dos_path, uint64_t& length, std::string* host_out) {
-  std::string host = find_host_file(dos_path);
-  if (host.empty()) return -1;
-  int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  // The exact name first: one system call in the common case.
+  std::string host = host_path(dos_path);
+  int fd = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    host = find_host_file(dos_path);
+    if (!host.empty()) fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  }
   if (fd < 0) return -1;
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

@@ -231,3 +231,20 @@ CASES = [
          "\t%INCLUDE\r\n\tNOP\r\n" + END,
          [setln("", "\t%INCLUDE\r\n"), "\tNOP\r\n", Diag(2, 2000, ""), END]),
 ]
+
+# A small include file is read from the disk once and then kept: every later
+# inclusion must deliver the same lines, with the same end-of-file handling.
+REREAD = "\tDB 1\r\n\tDB 2\x1a\x1a"
+CASES += [
+    case("a file included again reads the same, its end handled each time",
+         "\t%INCLUDE 'B.INC'\r\n\t%INCLUDE 'b.inc'\r\n\t%INCLUDE 'B.INC'\r\n" + END,
+         [setln("B.INC", "\t%INCLUDE 'B.INC'\r\n"), INC, RESETLN,
+          setln("b.inc", "\t%INCLUDE 'b.inc'\r\n"), INC, RESETLN,
+          setln("B.INC", "\t%INCLUDE 'B.INC'\r\n"), INC, RESETLN, END],
+         files={"B.INC": REREAD}),
+    case("a large include file read twice is read from the disk twice",
+         "\t%INCLUDE 'B.INC'\r\n\t%INCLUDE 'B.INC'\r\n" + END,
+         [setln("B.INC", "\t%INCLUDE 'B.INC'\r\n"), "\tDB 0\r\n" * 3000, RESETLN,
+          setln("B.INC", "\t%INCLUDE 'B.INC'\r\n"), "\tDB 0\r\n" * 3000, RESETLN, END],
+         files={"B.INC": "\tDB 0\r\n" * 3000}),
+]
