@@ -100,6 +100,17 @@ struct IndexEntry {
 };
 
 template <size_t N>
+constexpr std::array<uint8_t, N> name_lengths(const Keyword (&rows)[N]) {
+  std::array<uint8_t, N> lens{};
+  for (size_t i = 0; i < N; ++i)
+    while (rows[i].name[lens[i]]) ++lens[i];
+  return lens;
+}
+
+constexpr auto operator_lengths = name_lengths(operator_rows);
+constexpr auto directive_lengths = name_lengths(directive_rows);
+
+template <size_t N>
 constexpr std::array<IndexEntry, HASH_SIZE> make_index(const Keyword (&rows)[N]) {
   std::array<IndexEntry, HASH_SIZE> index{};
   for (size_t i = 0; i < N; ++i) {
@@ -114,17 +125,24 @@ constexpr auto operator_index = make_index(operator_rows);
 constexpr auto directive_index = make_index(directive_rows);
 
 template <size_t N>
-const Keyword* lookup(const Keyword (&rows)[N], const std::array<IndexEntry, HASH_SIZE>& index,
-                      const char* name, int bucket) {
+const Keyword* lookup(const Keyword (&rows)[N], const std::array<uint8_t, N>& lengths,
+                      const std::array<IndexEntry, HASH_SIZE>& index, const char* name, size_t len,
+                      int bucket) {
   const IndexEntry& e = index[static_cast<size_t>(bucket)];
-  for (int i = 0; i < e.count; ++i) {
-    const char* row = rows[e.first + i].name;
-    if (row[0] == name[0] && std::strcmp(row, name) == 0) return &rows[e.first + i];
-  }
+  for (int i = e.first; i < e.first + e.count; ++i)
+    if (lengths[static_cast<size_t>(i)] == len && std::memcmp(rows[i].name, name, len) == 0) return &rows[i];
   return nullptr;
 }
 
-uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+constexpr uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+
+constexpr std::array<uint8_t, 256> make_upper() {
+  std::array<uint8_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) t[c] = upper(static_cast<uint8_t>(c));
+  return t;
+}
+
+constexpr std::array<uint8_t, 256> upper_case = make_upper();
 
 uint16_t digit_value(uint8_t c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -136,29 +154,31 @@ uint16_t digit_value(uint8_t c) {
 const std::array<uint8_t, 256> char_class = make_classes();
 const std::array<uint8_t, 256> char_flags = make_flags();
 
-const Keyword* find_operator(const char* name, int bucket) {
-  return lookup(operator_rows, operator_index, name, bucket);
+const Keyword* find_operator(const char* name, size_t len, int bucket) {
+  return lookup(operator_rows, operator_lengths, operator_index, name, len, bucket);
 }
-const Keyword* find_directive(const char* name, int bucket) {
-  return lookup(directive_rows, directive_index, name, bucket);
+const Keyword* find_directive(const char* name, size_t len, int bucket) {
+  return lookup(directive_rows, directive_lengths, directive_index, name, len, bucket);
 }
 
 const uint8_t* copy_ident(Run& run, const uint8_t* p) {
   ScanState& s = run.scan;
+  // One pass: copy, upper-case and hash the first 32 characters, then step
+  // over the rest. Identifier characters are ASCII, so the signed bytes of
+  // the hash are the plain ones.
   const uint8_t* q = p;
-  while (has_flag(*q, CF_IDENT)) ++q;
-  size_t len = static_cast<size_t>(q - p);
-  if (len > IDENT_MAX) len = IDENT_MAX;
-  // Identifier characters are ASCII, so the signed bytes of the hash are
-  // the plain ones.
+  const uint8_t* keep_end = p + IDENT_MAX;
+  char* out = s.tok_text;
   uint16_t h = 0;
-  for (size_t i = 0; i < len; ++i) {
-    uint8_t c = upper(p[i]);
-    s.tok_text[i] = static_cast<char>(c);
+  for (; has_flag(*q, CF_IDENT) && q < keep_end; ++q) {
+    uint8_t c = upper_case[*q];
+    *out++ = static_cast<char>(c);
     h = static_cast<uint16_t>((h << 4) + c);
   }
+  while (has_flag(*q, CF_IDENT)) ++q;
+  size_t len = static_cast<size_t>(out - s.tok_text);
   s.tok_bucket = static_cast<uint8_t>(h % HASH_SIZE);
-  s.tok_text[len] = 0;
+  *out = 0;
   s.tok_text_len = static_cast<uint16_t>(len);
   s.tok_len = static_cast<uint16_t>(len);
   return q;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "symbols/lookup.h"
 
@@ -50,15 +51,15 @@ struct Keyword {
   uint16_t prec;
 };
 
-// Rows of the operator and directive tables, or nullptr. bucket is the
-// name's hash, which copy_ident leaves in tok_bucket.
-const Keyword* find_operator(const char* upper_name, int bucket);
-const Keyword* find_directive(const char* upper_name, int bucket);
+// Rows of the operator and directive tables, or nullptr. len and bucket
+// are the name's length and hash, which copy_ident leaves in the scanner.
+const Keyword* find_operator(const char* upper_name, size_t len, int bucket);
+const Keyword* find_directive(const char* upper_name, size_t len, int bucket);
 inline const Keyword* find_operator(const char* upper_name) {
-  return find_operator(upper_name, name_hash(upper_name));
+  return find_operator(upper_name, std::strlen(upper_name), name_hash(upper_name));
 }
 inline const Keyword* find_directive(const char* upper_name) {
-  return find_directive(upper_name, name_hash(upper_name));
+  return find_directive(upper_name, std::strlen(upper_name), name_hash(upper_name));
 }
 
 // Copies the identifier at p into tok_text, upper-cased and cut to 32
