@@ -1,5 +1,6 @@
 #include "macros/invoke.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,14 @@ namespace mxp {
 namespace {
 
 constexpr size_t LINE_BUF_MIN = 258;  // grows past this for longer lines
+
+// Bytes of a stored body line that substitution must look at.
+constexpr std::array<bool, 256> make_special() {
+  std::array<bool, 256> t{};
+  t[REF] = t[LITERAL_AMP] = t['&'] = t['\n'] = true;
+  return t;
+}
+constexpr std::array<bool, 256> special_body_byte = make_special();
 
 bool is_reference(const uint8_t* p) { return p[0] == REF && p[1] < ESCAPE_BASE; }
 
@@ -150,49 +159,51 @@ const uint8_t* substitute_line(Run& run, const uint8_t* p) {
   std::vector<uint8_t>& buf = run.line_buf;
   if (buf.size() < LINE_BUF_MIN) buf.resize(LINE_BUF_MIN);
   uint8_t* out = buf.data();
-  uint8_t* room_end = out + buf.size() - 1;  // keep a byte for the terminator
-  // Makes room for n more bytes; the line grows as long as it needs to.
-  auto reserve = [&](size_t n) {
-    if (static_cast<size_t>(room_end - out) >= n) return;
-    size_t used = static_cast<size_t>(out - buf.data());
+  uint8_t* room_end = out + buf.size() - 1;  // a byte stays for the terminator
+  // Makes room for n more bytes: a line grows as long as it needs to.
+  auto grow = [&buf](uint8_t*& at, uint8_t*& end, size_t n) {
+    size_t used = static_cast<size_t>(at - buf.data());
     buf.resize((used + n + 1) * 2);
-    out = buf.data() + used;
-    room_end = buf.data() + buf.size() - 1;
+    at = buf.data() + used;
+    end = buf.data() + buf.size() - 1;
   };
   bool after_ref = false;
   for (;;) {
     uint8_t b = *p;
+    if (!special_body_byte[b]) {
+      if (out == room_end) grow(out, room_end, 1);
+      *out++ = b;
+      ++p;
+      after_ref = false;
+      continue;
+    }
     if (b == REF) {
       uint8_t k = p[1];
       p += 2;
       if (k >= ESCAPE_BASE) {
-        reserve(1);
+        if (out == room_end) grow(out, room_end, 1);
         *out++ = static_cast<uint8_t>(k - ESCAPE_BASE);
         after_ref = false;
       } else {
         uint16_t off = (k >= 1 && k <= FRAME_TEXTS) ? run.stack.frame.texts[k - 1] : 0;
         const uint8_t* text = run.stack.text_at(off);
         size_t n = std::strlen(reinterpret_cast<const char*>(text));
-        reserve(n);
+        if (static_cast<size_t>(room_end - out) < n) grow(out, room_end, n);
         std::memcpy(out, text, n);
         out += n;
         after_ref = true;
       }
       continue;
     }
-    reserve(1);
+    if (out == room_end) grow(out, room_end, 1);
+    ++p;
     if (b == '\n') {
       *out++ = b;
-      ++p;
       break;
     }
-    if (b == LITERAL_AMP) {
-      *out++ = '&';
-    } else if (b != '&' || !(after_ref || is_reference(p + 1))) {
-      *out++ = b;  // an '&' that touches a reference joins and is dropped
-    }
+    if (b == LITERAL_AMP) *out++ = '&';
+    else if (!(after_ref || is_reference(p))) *out++ = b;  // an '&' touching a reference joins
     after_ref = false;
-    ++p;
   }
   *out = 0;
   run.line_buf_len = static_cast<size_t>(out - buf.data());
