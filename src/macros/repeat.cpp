@@ -1,6 +1,5 @@
 #include "macros/repeat.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "diagnostics/error.h"
