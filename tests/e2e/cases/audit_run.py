@@ -5,7 +5,7 @@ what is left after a fatal error, include files opened from expansions,
 line ends around include control lines, '$' control lines, labels and
 names at 31 and 32 characters, and numbers in every radix."""
 
-from mxpcase import (BANNER, PROGRESS_NOTICE, Diag, case, commented, console,
+from mxpcase import (BANNER, PROGRESS_NOTICE, Diag, case, commented,
                      expansion, names, text, verbose_head)
 
 END = "\tEND"
@@ -179,6 +179,14 @@ CASES = [
          note="a 40-character operand is read whole but compared by its first 32 "
               "characters, with no junk after it"),
 
+    case("a label with a colon names a macro; a second colon makes a plain line",
+         ["M:\t%MACRO", "\tDB\t1", "\t%ENDM", "\tM", "Y::\tEQU\t5"]
+         + ifdef("Y", False)[0] + [END],
+         [";M:\t%MACRO", ";\tDB\t1", ";\t%ENDM", *expansion("\t;M", "\tDB\t1"),
+          "Y::\tEQU\t5"] + ifdef("Y", False)[1] + [END],
+         note="after the label one ':' is passed over; the second is the statement "
+              "token, so the line is passed through and defines nothing"),
+
     # --- '$' in column 1 ---------------------------------------------------------
     case("a '$' line in column 1 is passed through without being scanned",
          ["$'open", "$123456H 19Q", "$%IF\t0", "$X\tEQU\t5", "\t%10"]
@@ -291,11 +299,23 @@ CASES = [
           Diag(2, 1003)],
          files={"B.INC": lf("; b")}),
 
+    case("line numbers are 16-bit and wrap after 65535",
+         "\tNOP\r\n" * 65536, ["\tNOP\r\n" * 65536, END, Diag(1, 1003)], quiet=True,
+         note="the inserted END is line 65537, shown as 1"),
+
     # --- Fatal errors -------------------------------------------------------------------------
     {"name": "a DEFINE diagnostic still queued is lost at a fatal error",
      "files": {}, "args": ["A.asm", "DF=X,19Q"], "status": 1,
      "outputs": {"A.mxp": None}, "stdout": names("A.asm", "A.mxp"),
      "stderr": "Fatal Error P8009 (A.asm:0): Can't open input file 'A.asm'"},
+    {"name": "a diagnostic of a call line is lost when its arguments are fatal",
+     "files": {"A.asm": text("M\t%MACRO\tA,B", "\tDB\tA,B", "\t%ENDM",
+                             "\tM\t%LATER,<" + "x" * (1 << 20) + ">", END)},
+     "args": ["A.asm", "QUIET"], "status": 1, "stdout": "",
+     "outputs": {"A.mxp": text(";M\t%MACRO\tA,B", ";\tDB\tA,B", ";\t%ENDM")},
+     "stderr": "Fatal Error P8007 (A.asm:4): Macro too long or missing %ENDM",
+     "note": "the 2018 of the first argument is queued, and a fatal error "
+             "reports nothing that is queued"},
     {"name": "8010 with VERBOSE comes before the progress notice",
      "files": {"A.asm": text("\tNOP", END)}, "args": ["A.asm", "VERBOSE", "MF=nodir/OUT"],
      "status": 1, "outputs": {"A.mxp": None},
@@ -324,6 +344,8 @@ CASES = [
             ["M\t%MACRO", "\tDB\t1", END, "\tDB\t2"],
             [";M\t%MACRO", ";\tDB\t1", ";" + END, Diag(3, 2012, written=False)],
             "\n\n"),
+    verbose("a DEFINE diagnostic has its line break too",
+            ["\tNOP", END], ["\tNOP", Diag(1, 2002), END], "\n\n", args=["DF=X,19Q"]),
     {"name": "QUIET VERBOSE keeps the line break before a diagnostic",
      "files": {"A.asm": text("\tNOP")}, "args": ["A.asm", "QUIET", "VERBOSE"],
      "outputs": {"A.mxp": text("\tNOP", END, Diag(2, 1003))},
