@@ -47,6 +47,10 @@ IF_VALUES = [
     probe("%IF NUL X Y", False, 2018,
           note="Y is read and not found before it ends the expression; its 1004 "
                "is a second diagnostic"),
+    probe("%IF LATER+FWD", True, 1005, "FWD",
+          note="the warning comes while the expression is read, before the 2018 "
+               "that the forward reference adds"),
+    probe("%IF (FWD", True, 1005, "FWD"),
     probe("%IF NOT 0 EQ 1", True),
     probe("%IF NOT 0 AND 0", False),
     probe("%IF -1 LT 0", False, note="comparisons are unsigned"),
@@ -161,6 +165,10 @@ ARGUMENTS = [
     ("%ENDIF,%IF", "%ENDIF", "%IF", "", None),
     ("%'\\t',%'\\x4A'", "9", "74", "", None),
     ("%FWD", "1", "", "", (1005, "FWD")),
+    ("<a^;b>", "a;b", "", "", None),
+    ("<^'x>", "'x", "", "", None),
+    ("<'a>b'>", "'a>b'", "", "", None),
+    ("<a ,b>", "a ,b", "", "", None),
 ]
 
 
@@ -264,6 +272,19 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
                      "\t%ENDFOR"),
           "\tlistoff", "\tDB\t'one'", "\tDB\t'two'", "\tDB\t3", "\tliston", "\tEND"]),
 
+    case("audit: a skipped macro definition holding ELSE ends the skip there",
+         ["\t%IF 0", "M\t%MACRO", "\tDB 1", "\t%ELSE", "\tDB 2", "\t%ENDM", "\t%ENDIF",
+          "\tEND"],
+         [";\t%IF 0", ";M\t%MACRO", ";\tDB 1", ";\t%ELSE", "\tDB 2", ";\t%ENDM",
+          ";\t%ENDIF", Diag(7, 2007), "\tEND"],
+         note="skipped lines are only counted as IF openers and ENDIFs; the %ENDM "
+              "is then carried out outside any expansion"),
+    case("audit: a switch skip does not count IF blocks",
+         ["\t%SWITCH 1", "\t%CASE 2", "\t%IF 1", "\t%CASE 1", "\tDB 1", "\t%ENDIF",
+          "\t%ENDSW", "\tEND"],
+         [";\t%SWITCH 1", ";\t%CASE 2", ";\t%IF 1", ";\t%CASE 1", "\tDB 1", ";\t%ENDIF",
+          ";\t%ENDSW", "\tEND"]),
+
     # Conditionals keep no state between statements.
     case("audit: an IF opened in an expansion is ended by an ELSE after the call",
          ["M\t%MACRO", "\t%IF 1", "\tDB 1", "\t%ENDM", "\tM", "\t%ELSE", "\tDB 2",
@@ -290,6 +311,14 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
          files={"X.INC": "\tDB\t9\r\n"},
          note="the rest of the body comes first; its diagnostics already name the "
               "include file, at line 0"),
+    case("audit: an include in an expansion with SHOWCOMMENTS",
+         ["M\t%MACRO", "\tDB\t1", "\t%INCLUDE 'X.INC'", "\tEQU\t2", "\t%ENDM", "\tM",
+          "\tDB\t3", "\tEND"],
+         [*commented("M\t%MACRO", "\tDB\t1", "\t%INCLUDE 'X.INC'", "\tEQU\t2", "\t%ENDM"),
+          *expansion("\t;M", "\tDB\t1", "$SETLN(X.INC);\t%INCLUDE 'X.INC'", "\tEQU\t2",
+                     Diag(0, 2013, name="X.INC"), ";\t%ENDM"),
+          "\tDB\t9", "$RESETLN", "\tDB\t3", "\tEND"],
+         args=["SHOWCOMMENTS"], files={"X.INC": "\tDB\t9\r\n"}),
     case("audit: an include in each iteration of a block",
          ["\t%REPT 2", "\t%INCLUDE 'X.INC'", "\t%ENDREPT", "\tDB\t3", "\tEND"],
          [";\t%REPT 2", ";\t%INCLUDE 'X.INC'", ";\t%ENDREPT", "\tlistoff",
@@ -360,6 +389,22 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
          note="references are found without regard to case; after END the rest "
               "of the line is copied as written"),
 
+    case("audit: '^', '&' and strings in the operation and operand fields of a body",
+         ["E\t%MACRO\tA,B", "\t^A", "\tDB\t^'&A',^^,A^", "\tDB\t'\\&A','\\x&A','&A\\x41'",
+          "\tDB\tA&&B,A&&&B", "\t'&A'", "\t%ENDM", "\tE\tZZ,YY", "\tEND"],
+         [*commented("E\t%MACRO\tA,B", "\t^A", "\tDB\t^'&A',^^,A^",
+                     "\tDB\t'\\&A','\\x&A','&A\\x41'", "\tDB\tA&&B,A&&&B", "\t'&A'",
+                     "\t%ENDM"),
+          *expansion("\t;E\tZZ,YY", "\t^ZZ", "\tDB\t'&A',^,ZZ",
+                     "\tDB\t'\\ZZ','\\x&A','ZZ\\x41'", "\tDB\tZZYY,ZZ&YY", "\t'&A'"),
+          "\tEND"],
+         note="a '^' as the operation is the statement token and protects nothing; "
+              "after '^' a string is copied as written and '^' before the line end "
+              "vanishes; in a string '\\' takes one character and '\\x' two or "
+              "three, and an '&' before a run marks it whatever stands before the "
+              "'&'; an '&' between two others touches no reference; a string as the "
+              "operation is copied as written"),
+
     # Labels drawn by nested frames.
     case("audit: a block inside a macro has its own local labels",
          ["M\t%MACRO", "\t%LOCAL\tA", "A:\tNOP", "\t%REPT 2", "\t%LOCAL\tB", "B:\tJMP\tA",
@@ -400,7 +445,27 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
           *expansion("\t;OUT", *expansion("\t;INR", "\tDB\t1"), "\tDB\t3"),
           "\tEND"]),
 
-    # Blocks without iterations inside a macro: the macro goes on after them.
+    case("audit: a local label in a character block, one per character",
+         ["\t%FOR C CHARS AB", "\t%LOCAL L", "L:\tDB\tC", "\t%ENDFOR", "\tEND"],
+         [*commented("\t%FOR C CHARS AB", "\t%LOCAL L", "L:\tDB\tC", "\t%ENDFOR"),
+          "\tlistoff", "??0000:\tDB\tA", "??0001:\tDB\tB", "\tliston", "\tEND"]),
+    case("audit: an END made by substitution ends the run inside an expansion",
+         ["M\t%MACRO\tA", "\t&A", "\tDB\t1", "\t%ENDM", "\tM\tEND", "\tDB\t2", "\tEND"],
+         [*commented("M\t%MACRO\tA", "\t&A", "\tDB\t1", "\t%ENDM"),
+          "\t;M\tEND", "\tlistoff", "\tEND"],
+         note="'&A' in the operation field is replaced; the END it yields is "
+              "written unchanged and nothing after it is read"),
+
+    # Blocks without iterations inside a macro or a block: the enclosing
+    # expansion goes on after them.
+    case("audit: REPT counts taken from an enclosing loop, 0 among them",
+         ["\t%FOR I = 0 TO 2", "\t%REPT I", "\tDB\tI", "\t%ENDREPT", "\tDB\t9",
+          "\t%ENDFOR", "\tEND"],
+         [*commented("\t%FOR I = 0 TO 2", "\t%REPT I", "\tDB\tI", "\t%ENDREPT",
+                     "\tDB\t9", "\t%ENDFOR"),
+          "\tlistoff", "\tDB\t9", "\tlistoff", "\tDB\t1", "\tliston", "\tDB\t9",
+          "\tlistoff", "\tDB\t2", "\tDB\t2", "\tliston", "\tDB\t9", "\tliston",
+          "\tEND"]),
     case("audit: empty blocks in a macro body are passed over",
          ["M\t%MACRO\tN", "\t%FOR I = 1 TO N", "\tDB\tI", "\t%ENDFOR", "\t%REPT N",
           "\tDB\t8", "\t%ENDREPT", "\tDB\t9", "\t%ENDM", "\tM\t0", "\tM\t1", "\tEND"],
