@@ -51,6 +51,7 @@ IF_VALUES = [
           note="the warning comes while the expression is read, before the 2018 "
                "that the forward reference adds"),
     probe("%IF (FWD", True, 1005, "FWD"),
+    probe("%IF 2*(3+4) EQ 14", True),
     probe("%IF NOT 0 EQ 1", True),
     probe("%IF NOT 0 AND 0", False),
     probe("%IF -1 LT 0", False, note="comparisons are unsigned"),
@@ -326,6 +327,23 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
           "$RESETLN", "\tDB\t3", "\tEND"],
          files={"X.INC": "\tDB\t9\r\n"},
          note="the second inclusion suspends the first before either is read"),
+
+    case("audit: an include file missing in an expansion: 2000 with the next line",
+         ["M\t%MACRO", "\t%INCLUDE 'none.inc'", "\tDB\t1", "\t%ENDM", "\tM", "\tDB\t2",
+          "\tEND"],
+         [*commented("M\t%MACRO", "\t%INCLUDE 'none.inc'", "\tDB\t1", "\t%ENDM"),
+          *expansion("\t;M", "$SETLN(none.inc)", "\tDB\t1", Diag(5, 2000, "none.inc")),
+          "\tDB\t2", "\tEND"]),
+    case("audit: a character block in a macro sees the argument as re-read text",
+         ["S\t%MACRO\tT", "\t%FOR C CHARS T", "\tDB\tC", "\t%ENDFOR", "\t%ENDM",
+          "\tS\t<A B>", "\tS\t<<A B>>", "\tEND"],
+         [*commented("S\t%MACRO\tT", "\t%FOR C CHARS T", "\tDB\tC", "\t%ENDFOR",
+                     "\t%ENDM"),
+          *expansion("\t;S\t<A B>", Diag(6, 1004), "\tlistoff", "\tDB\tA", "\tliston"),
+          *expansion("\t;S\t<<A B>>", "\tlistoff", "\tDB\tA", "\tDB\t ", "\tDB\tB",
+                     "\tliston"),
+          "\tEND"],
+         note="substituted, A B is two arguments of which CHARS takes one"),
 
     # Definitions made by expansions take the enclosing arguments.
     case("audit: a block defines one macro per item",
