@@ -52,6 +52,7 @@ IF_VALUES = [
                "that the forward reference adds"),
     probe("%IF (FWD", True, 1005, "FWD"),
     probe("%IF 2*(3+4) EQ 14", True),
+    probe("%IF (NUL)", False, 2021, note="NUL consumes the ')' as the token it tests"),
     probe("%IF NOT 0 EQ 1", True),
     probe("%IF NOT 0 AND 0", False),
     probe("%IF -1 LT 0", False, note="comparisons are unsigned"),
@@ -344,6 +345,17 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
                      "\tliston"),
           "\tEND"],
          note="substituted, A B is two arguments of which CHARS takes one"),
+
+    case("audit: a substituted line that begins with ';' is left out of the expansion",
+         ["M\t%MACRO\tA", "&A", "\tDB\t1", "\t%ENDM", "\tM\t<^;x>", "\tEND"],
+         [*commented("M\t%MACRO\tA", "&A", "\tDB\t1", "\t%ENDM"),
+          *expansion("\t;M\t<^;x>", "\tDB\t1"), "\tEND"],
+         note="the first byte of the substituted line decides, as for a comment line"),
+    case("audit: a substituted line that begins with ';' with SHOWCOMMENTS",
+         ["M\t%MACRO\tA", "&A", "\tDB\t1", "\t%ENDM", "\tM\t<^;x>", "\tEND"],
+         [*commented("M\t%MACRO\tA", "&A", "\tDB\t1", "\t%ENDM"),
+          *expansion("\t;M\t<^;x>", ";x", "\tDB\t1", ";\t%ENDM"), "\tEND"],
+         args=["SHOWCOMMENTS"]),
 
     # Definitions made by expansions take the enclosing arguments.
     case("audit: a block defines one macro per item",
