@@ -284,9 +284,14 @@ void for_statement(Run& run) {
 
 void endrept_statement(Run& run) {
   const expansion_frame& f = run.stack.frame;
-  // A frame of another kind is left to go on.
-  if (!f.expanding || f.kind != FRAME_COUNTED) queue_err(run, E_BAD_ENDREPT);
-  else next_iteration(run, false);
+  if (f.expanding && f.kind == FRAME_COUNTED) {
+    next_iteration(run, false);
+    return;
+  }
+  queue_err(run, E_BAD_ENDREPT);
+  // A list or character block closed by %ENDREPT ends as a misplaced %ENDM
+  // would end it: going on would run past its closing line. A macro goes on.
+  if (f.expanding && f.kind != FRAME_MACRO) end_block(run, true);
 }
 
 void endfor_statement(Run& run) {

@@ -506,22 +506,23 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
                      "\tDB\t8", "\tliston", "\tDB\t9"),
           "\tEND"]),
 
-    # Misplaced %ENDREPT: error 2008, and the frame goes on.
+    # Misplaced %ENDREPT: error 2008; a macro goes on, a list or character
+    # block ends there.
     case("audit: ENDREPT in a macro expansion gives 2008 and the macro goes on",
          ["M\t%MACRO", "\tDB\t1", "%ENDREPT", "\tDB\t2", "\t%ENDM", "\tM", "\tEND"],
          [*commented("M\t%MACRO", "\tDB\t1", "%ENDREPT", "\tDB\t2", "\t%ENDM"),
           *expansion("\t;M", "\tDB\t1", "\tDB\t2", Diag(6, 2008)),
           "\tEND"]),
-    case("audit: ENDREPT closing a list block gives 2008 and the body runs out",
+    case("audit: ENDREPT closing a list block gives 2008 and ends the block",
          ["\t%FOR X IN A,B", "\tDB\tX", "\t%ENDREPT", "\tDB\t9", "\tEND"],
-         [";\t%FOR X IN A,B", ";\tDB\tX", ";\t%ENDREPT", "\tlistoff", "\tDB\tA", "\tEND",
-          Diag(3, 2008)],
-         note="the list frame goes on past its closing line; the exhausted body "
-              "supplies END, whose 1003 the queued 2008 hides, and the run ends"),
-    case("audit: ENDREPT closing a character block gives 2008 and the body runs out",
+         [";\t%FOR X IN A,B", ";\tDB\tX", ";\t%ENDREPT", "\tlistoff", "\tDB\tA", "\tliston",
+          "\tDB\t9", Diag(4, 2008), "\tEND"],
+         note="the block ends as a misplaced %ENDM ends it, without further items; "
+              "the 2008 goes out with the next line written"),
+    case("audit: ENDREPT closing a character block gives 2008 and ends the block",
          ["\t%FOR C CHARS XY", "\tDB\tC", "\t%ENDREPT", "\tDB\t9", "\tEND"],
-         [";\t%FOR C CHARS XY", ";\tDB\tC", ";\t%ENDREPT", "\tlistoff", "\tDB\tX", "\tEND",
-          Diag(3, 2008)]),
+         [";\t%FOR C CHARS XY", ";\tDB\tC", ";\t%ENDREPT", "\tlistoff", "\tDB\tX", "\tliston",
+          "\tDB\t9", Diag(4, 2008), "\tEND"]),
 
     # Lines that an expansion does not write still report their diagnostics.
     case("audit: diagnostics of statements left out of an expansion",
