@@ -56,11 +56,7 @@ uint16_t dollar(Run& run, const uint8_t* p, const uint8_t* q) {
   while (*q == '0') ++q;
   const uint8_t* digits = q;
   uint16_t value = 0;
-  for (; has_flag(*q, CF_HEX); ++q) {
-    uint8_t c = *q;
-    unsigned d = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    value = static_cast<uint16_t>(value * 16 + d);
-  }
+  for (; has_flag(*q, CF_HEX); ++q) value = static_cast<uint16_t>(value * 16 + hex_digit_value(*q));
   if (static_cast<unsigned>(q - digits) > DOLLAR_DIGITS_MAX) queue_err(run, E_NUMBER_OVERFLOW);
   s.tok_len = static_cast<uint16_t>(q - p);
   s.tok_value = value;

@@ -134,20 +134,14 @@ const Keyword* lookup(const Keyword (&rows)[N], const std::array<uint8_t, N>& le
   return nullptr;
 }
 
-constexpr uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
-
 constexpr std::array<uint8_t, 256> make_upper() {
   std::array<uint8_t, 256> t{};
-  for (unsigned c = 0; c < 256; ++c) t[c] = upper(static_cast<uint8_t>(c));
+  for (unsigned c = 0; c < 256; ++c) t[c] = upper_ascii(static_cast<uint8_t>(c));
   return t;
 }
 
 constexpr std::array<uint8_t, 256> upper_case = make_upper();
 
-uint16_t digit_value(uint8_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  return static_cast<uint16_t>(upper(c) - 'A' + 10);
-}
 
 }  // namespace
 
@@ -195,8 +189,8 @@ uint16_t scan_number(Run& run, const uint8_t* p) {
   uint8_t valid = CF_DECIMAL;
   const uint8_t* digits_end = run_end;
   const uint8_t* number_end = run_end;
-  uint8_t suffix = upper(*run_end);
-  uint8_t last = upper(run_end[-1]);  // at worst the byte before the number
+  uint8_t suffix = upper_ascii(*run_end);
+  uint8_t last = upper_ascii(run_end[-1]);  // at worst the byte before the number
   if (suffix == 'H') {
     radix = 16;
     valid = CF_HEX;
@@ -216,7 +210,7 @@ uint16_t scan_number(Run& run, const uint8_t* p) {
   uint16_t value = 0;
   for (const uint8_t* d = digits; d < digits_end; ++d) {
     if (radix != 16 && !has_flag(*d, valid)) queue_err(run, E_ILLEGAL_DIGIT);
-    uint16_t dv = radix == 16 ? digit_value(*d) : static_cast<uint16_t>(*d - '0');
+    uint16_t dv = radix == 16 ? hex_digit_value(*d) : static_cast<uint16_t>(*d - '0');
     value = static_cast<uint16_t>(value * radix + dv);
   }
   if (radix == 8 && digits_end - digits > 6) queue_err(run, E_NUMBER_OVERFLOW);

@@ -44,6 +44,14 @@ extern const std::array<uint8_t, 256> char_flags;
 
 inline bool has_flag(uint8_t c, uint8_t flag) { return (char_flags[c] & flag) != 0; }
 
+constexpr uint8_t upper_ascii(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+
+// A hexadecimal digit's value; other characters convert the same way
+// (code - 48 up to '9', else the upper-cased code - 55).
+constexpr uint16_t hex_digit_value(uint8_t c) {
+  return static_cast<uint16_t>(c <= '9' ? c - '0' : upper_ascii(c) - 55);
+}
+
 struct Keyword {
   const char* name;
   uint16_t token;

@@ -33,7 +33,6 @@ void append_ref(Run& run, int k) {
 // The current token's characters as they stand in the line.
 void copy_token(Run& run) { append_raw(run, run.scan.tok_start, run.scan_pos); }
 
-uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 
 bool ends_run(uint8_t c) { return c == '"' || c == '\\' || c == ' ' || c == '\t' || c == '&'; }
 
@@ -65,7 +64,7 @@ void encode_string(Run& run) {
       int k = 0;
       if (marked && j - i <= IDENT_MAX) {
         char name[IDENT_MAX + 1];
-        for (size_t t = i; t < j; ++t) name[t - i] = static_cast<char>(upper(text[t]));
+        for (size_t t = i; t < j; ++t) name[t - i] = static_cast<char>(upper_ascii(text[t]));
         k = formal_index(run, name, j - i);
       }
       if (k) append_ref(run, k);

@@ -69,7 +69,6 @@ class ExpansionStack {
   uint8_t* text_at(uint16_t offset) { return mem_.data() + offset; }
   const uint8_t* text_at(uint16_t offset) const { return mem_.data() + offset; }
   uint16_t top() const { return top_; }
-  uint32_t capacity() const { return capacity_; }
 
   expansion_frame frame;  // the current frame
 

@@ -17,6 +17,11 @@ bool hide_comment_line(const Run& run) {
 
 bool hide_statement(const Run& run) { return run.expansion_depth > 0 && !run.opt.showcomments; }
 
+// Reports the line's diagnostics; most lines have none.
+void report_line(Run& run) {
+  if (run.errs.count) flush_errs(run);
+}
+
 void write_current(Run& run, const uint8_t* from) {
   out_write(run, from, static_cast<size_t>(line_end(run) - from));
 }
@@ -29,7 +34,7 @@ void out_write(Run& run, const void* data, size_t size) {
 
 void write_line(Run& run) {
   if (!hide_comment_line(run)) write_current(run, run.line_start);
-  if (run.errs.count) flush_errs(run);
+  report_line(run);
 }
 
 void write_statement(Run& run) {
@@ -37,7 +42,7 @@ void write_statement(Run& run) {
     out_write(run, ";", 1);
     write_current(run, run.line_start);
   }
-  if (run.errs.count) flush_errs(run);
+  report_line(run);
 }
 
 void write_call_line(Run& run, const uint8_t* name_pos) {
@@ -46,7 +51,7 @@ void write_call_line(Run& run, const uint8_t* name_pos) {
     out_write(run, ";", 1);
     write_current(run, name_pos);
   }
-  if (run.errs.count) flush_errs(run);
+  report_line(run);
 }
 
 void write_listoff_line(Run& run) { out_write(run, run.opt.asmdirs ? "\tlistoff\r\n" : "\r\n"); }
@@ -59,7 +64,7 @@ void write_include_line(Run& run, bool search, std::string_view name) {
   out_write(run, ")");
   if (hide_statement(run)) {
     out_write(run, "\r\n");
-    if (run.errs.count) flush_errs(run);
+    report_line(run);
   } else {
     write_statement(run);
   }

@@ -334,12 +334,6 @@ uint16_t Parser::evaluate() {
   return result;
 }
 
-uint8_t upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
-
-uint16_t hex_value(uint8_t c) {
-  if (c <= '9') return static_cast<uint16_t>(c - '0');
-  return static_cast<uint16_t>(upper(c) - 55);
-}
 
 }  // namespace
 
@@ -381,8 +375,8 @@ uint16_t string_value(Run& run, const char* text, int len) {
                 break;
               }
               if (!has_flag(t[i], CF_HEX)) queue_err(run, W_SYNTAX);
-              c = hex_value(t[i++]);
-              if (i < len && has_flag(t[i], CF_HEX)) c = static_cast<uint16_t>(c * 16 + hex_value(t[i++]));
+              c = hex_digit_value(t[i++]);
+              if (i < len && has_flag(t[i], CF_HEX)) c = static_cast<uint16_t>(c * 16 + hex_digit_value(t[i++]));
               c &= 0xFF;
               break;
             default: c = e; break;
