@@ -4,12 +4,12 @@
 
 #include "diagnostics/error.h"
 #include "driver/dispatch.h"
-#include "driver/run.h"
-#include "input/linescan.h"
+#include "state/run.h"
+#include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/invoke.h"
 #include "output/writer.h"
-#include "symbols/parser.h"
+#include "symbols/evaluator.h"
 
 namespace mxp {
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <cctype>
 
-#include "driver/run.h"
-#include "input/scansubs.h"
+#include "state/run.h"
+#include "input/lexemes.h"
 #include "platform/paths.h"
 
 namespace mxp {

@@ -1,12 +1,14 @@
-// Token codes and the scanner's state.
+// The token scanner: token codes, the scanner's state, and scan_token.
 #pragma once
 
 #include <cstdint>
 
 namespace mxp {
 
+struct Run;
+
 // Codes 0 to 255 are one-character tokens; the kinds and keywords follow.
-// Keep in step with the keyword tables in scansubs.cpp.
+// Keep in step with the keyword tables in lexemes.cpp.
 enum Token : uint16_t {
   TOK_EOS = 256,
   TOK_NUMBER = 257,
@@ -66,5 +68,13 @@ struct ScanState {
   bool skip_blanks = true;             // clear: blank runs come back as TOK_BLANKS
   bool in_body = false;                // set while a body is captured
 };
+
+// Scans the next token of the current line from scan_pos: its code is the
+// return value, its text and value are left in run.scan. A label is an
+// identifier in column 1; a '%' word is a directive only when it is one.
+uint16_t scan_token(Run& run);
+
+// Puts the last token back: the next scan_token returns it again.
+void unscan(Run& run);
 
 }  // namespace mxp

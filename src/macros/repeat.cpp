@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
-#include "input/linescan.h"
+#include "state/run.h"
+#include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/define.h"
 #include "macros/invoke.h"
 #include "output/writer.h"
-#include "symbols/parser.h"
+#include "symbols/evaluator.h"
 
 namespace mxp {
 namespace {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_main.h"
+#include "driver/run_mxp.h"
 #include "platform/console.h"
 
 namespace {

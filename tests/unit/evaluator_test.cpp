@@ -7,12 +7,12 @@
 #include <string>
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
-#include "input/linescan.h"
+#include "state/run.h"
+#include "input/line_reader.h"
 #include "input/scanner.h"
 #include "platform/console.h"
-#include "symbols/lookup.h"
-#include "symbols/parser.h"
+#include "symbols/name_table.h"
+#include "symbols/evaluator.h"
 
 namespace mxp {
 namespace {
@@ -41,7 +41,7 @@ class ExprLine {
     undef->value = 3;
     undef->flags = SYM_UNDEF;
     set_buffer_line(run_, (" " + expr + "\r\n").c_str());
-    run_.scan_pos = run_.line_start;
+    run_.in.scan_pos = run_.in.line_start;
   }
   Run& run() { return run_; }
   uint16_t diag() const { return run_.errs.count ? error_table[run_.errs.slots[0].index - 1].code : 0; }

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "driver/options.h"
-#include "driver/run.h"
+#include "state/run.h"
 #include "platform/paths.h"
 
 namespace mxp {

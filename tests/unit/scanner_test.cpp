@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
-#include "input/linescan.h"
+#include "state/run.h"
+#include "input/line_reader.h"
 #include "input/scanner.h"
 #include "platform/console.h"
 
@@ -47,13 +47,13 @@ class ScanLine {
  public:
   explicit ScanLine(const std::string& line, bool skip_blanks = true) : run_(con_) {
     set_buffer_line(run_, (line + "\r\n").c_str());
-    run_.scan_pos = run_.line_start;
+    run_.in.scan_pos = run_.in.line_start;
     run_.scan.skip_blanks = skip_blanks;
   }
   Run& run() { return run_; }
   uint16_t next() { return scan_token(run_); }
-  int start() const { return static_cast<int>(run_.scan.tok_start - run_.line_start); }
-  int pos() const { return static_cast<int>(run_.scan_pos - run_.line_start); }
+  int start() const { return static_cast<int>(run_.scan.tok_start - run_.in.line_start); }
+  int pos() const { return static_cast<int>(run_.in.scan_pos - run_.in.line_start); }
   std::string text() const { return run_.scan.tok_text; }
 
  private:

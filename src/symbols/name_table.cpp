@@ -1,4 +1,4 @@
-#include "symbols/lookup.h"
+#include "symbols/name_table.h"
 
 #include <cstring>
 

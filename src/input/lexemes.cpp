@@ -1,9 +1,9 @@
-#include "input/scansubs.h"
+#include "input/lexemes.h"
 
 #include <cstring>
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
+#include "state/run.h"
 #include "input/scanner.h"
 
 namespace mxp {
@@ -214,7 +214,7 @@ uint16_t scan_number(Run& run, const uint8_t* p) {
     value = static_cast<uint16_t>(value * radix + dv);
   }
   if (radix == 8 && digits_end - digits > 6) queue_err(run, E_NUMBER_OVERFLOW);
-  run.scan_pos = number_end;
+  run.in.scan_pos = number_end;
   run.scan.tok_len = static_cast<uint16_t>(number_end - num_start);
   return value;
 }
@@ -247,7 +247,7 @@ void scan_string(Run& run, uint8_t quote, const uint8_t* p) {
   } else {
     s.tok_len = static_cast<uint16_t>(count + 2);
   }
-  run.scan_pos = p;
+  run.in.scan_pos = p;
 }
 
 }  // namespace mxp

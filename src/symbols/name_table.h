@@ -5,9 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "input/lexemes.h"
+
 namespace mxp {
 
-constexpr int HASH_SIZE = 101;
 constexpr int POOL_BLOCK = 512;
 
 constexpr uint16_t SYM_EQU = 0x08;    // last defined by EQU or DEFINE
@@ -27,14 +28,6 @@ struct macro_entry {
   uint8_t formal_count;   // P
   uint8_t local_count;    // L
 };
-
-// The hash the keyword tables share: h = h * 16 + c over the bytes taken
-// as signed, kept to 16 bits; the bucket is h modulo 101.
-constexpr int name_hash(const char* name) {
-  uint16_t h = 0;
-  for (; *name; ++name) h = static_cast<uint16_t>((h << 4) + static_cast<signed char>(*name));
-  return h % HASH_SIZE;
-}
 
 class NameTable {
  public:

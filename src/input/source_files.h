@@ -71,9 +71,9 @@ struct IncludeStack {
 };
 
 // Suspends the current file; fatal 8012 when five files are suspended.
-void pushinc(Run& run);
+void push_include(Run& run);
 
 // Closes the current file and resumes the suspended one.
-void popinc(Run& run);
+void pop_include(Run& run);
 
 }  // namespace mxp

@@ -1,9 +1,9 @@
-#include "macros/stack.h"
+#include "macros/expansion_stack.h"
 
 #include <cstring>
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
@@ -44,7 +44,7 @@ uint16_t ExpansionStack::push_text(Run& run, const char* text, bool with_termina
 }
 
 uint16_t ExpansionStack::push_token(Run& run) {
-  return push_bytes(run, run.scan.tok_start, static_cast<uint32_t>(run.scan_pos - run.scan.tok_start));
+  return push_bytes(run, run.scan.tok_start, static_cast<uint32_t>(run.in.scan_pos - run.scan.tok_start));
 }
 
 void ExpansionStack::push_frame(Run& run, uint8_t kind, const macro_entry* macro) {

@@ -1,11 +1,11 @@
-#include "symbols/parser.h"
+#include "symbols/evaluator.h"
 
 #include <array>
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
-#include "input/linescan.h"
-#include "input/scansubs.h"
+#include "state/run.h"
+#include "input/line_reader.h"
+#include "input/lexemes.h"
 #include "input/scanner.h"
 
 namespace mxp {
