@@ -6,21 +6,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "state/run.h"
 #include "input/line_reader.h"
-#include "macros/next_line.h"
 #include "input/scanner.h"
 #include "input/source_files.h"
 #include "macros/body.h"
 #include "macros/invoke.h"
+#include "macros/next_line.h"
 #include "platform/console.h"
+#include "state/run.h"
 
 namespace {
 

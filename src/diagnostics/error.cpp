@@ -96,8 +96,8 @@ void flush_errs(Run& run) {
   q.count = 0;
   for (int i = 0; i < count; ++i) {
     const ErrorEntry& e = error_table[q.slots[i].index - 1];
-    std::string line = run.in.cur_name + ":" + std::to_string(run.in.line_no) + " " + severity(e.code) +
-                       " P" + std::to_string(e.code) + ": ";
+    std::string line = run.in.cur_name + ":" + std::to_string(run.in.line_no) + " " + severity(e.code) + " P" +
+                       std::to_string(e.code) + ": ";
     format_message(line, e.message, q.slots[i].text);
     if (run.out.is_open()) {
       std::string file_line = "-----> " + line + "\r\n";

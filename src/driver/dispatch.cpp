@@ -5,14 +5,14 @@
 
 #include "diagnostics/error.h"
 #include "driver/cond.h"
-#include "state/run.h"
 #include "input/line_reader.h"
-#include "macros/next_line.h"
 #include "input/scanner.h"
 #include "macros/define.h"
 #include "macros/invoke.h"
+#include "macros/next_line.h"
 #include "macros/repeat.h"
 #include "output/writer.h"
+#include "state/run.h"
 #include "symbols/evaluator.h"
 
 namespace mxp {
@@ -28,10 +28,26 @@ void pass_through(Run& run) {
 
 bool label_not_allowed(uint16_t token) {
   switch (token) {
-    case TOK_ENDM: case TOK_EXITM: case TOK_REPT: case TOK_FOR: case TOK_ENDREPT:
-    case TOK_ENDFOR: case TOK_INCLUDE: case TOK_IF: case TOK_IFEQ: case TOK_IFNE:
-    case TOK_IFB: case TOK_IFNB: case TOK_IFDEF: case TOK_IFNDEF: case TOK_ELSE:
-    case TOK_ELSEIF: case TOK_ENDIF: case TOK_SWITCH: case TOK_CASE: case TOK_DEFAULT:
+    case TOK_ENDM:
+    case TOK_EXITM:
+    case TOK_REPT:
+    case TOK_FOR:
+    case TOK_ENDREPT:
+    case TOK_ENDFOR:
+    case TOK_INCLUDE:
+    case TOK_IF:
+    case TOK_IFEQ:
+    case TOK_IFNE:
+    case TOK_IFB:
+    case TOK_IFNB:
+    case TOK_IFDEF:
+    case TOK_IFNDEF:
+    case TOK_ELSE:
+    case TOK_ELSEIF:
+    case TOK_ENDIF:
+    case TOK_SWITCH:
+    case TOK_CASE:
+    case TOK_DEFAULT:
     case TOK_ENDSW:
       return true;
     default:
@@ -165,8 +181,13 @@ void dispatch_statement(Run& run, uint16_t token) {
     case TOK_INCLUDE:
       include_statement(run);
       break;
-    case TOK_IF: case TOK_IFEQ: case TOK_IFNE: case TOK_IFB: case TOK_IFNB:
-    case TOK_IFDEF: case TOK_IFNDEF:
+    case TOK_IF:
+    case TOK_IFEQ:
+    case TOK_IFNE:
+    case TOK_IFB:
+    case TOK_IFNB:
+    case TOK_IFDEF:
+    case TOK_IFNDEF:
       if_statement(run, token);
       break;
     case TOK_ELSE:

@@ -3,9 +3,9 @@
 #include <array>
 #include <cctype>
 
-#include "state/run.h"
 #include "input/lexemes.h"
 #include "platform/paths.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
@@ -13,8 +13,8 @@ namespace {
 struct OptionRow {
   const char* long_name;
   const char* short_name;
-  uint16_t Options::*flag;       // a switch, or
-  std::string Options::*text;    // a text option
+  uint16_t Options::*flag;     // a switch, or
+  std::string Options::*text;  // a text option
 };
 
 // Searched in this order; the first row whose long or short name matches wins.

@@ -5,9 +5,9 @@
 
 #include "driver/dispatch.h"
 #include "driver/options.h"
-#include "state/run.h"
 #include "output/writer.h"
 #include "platform/paths.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
@@ -135,8 +135,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
 
 }  // namespace
 
-int run_mxp(const std::vector<std::string>& args, const char* include_env, Console& console,
-            const RunLimits& limits) {
+int run_mxp(const std::vector<std::string>& args, const char* include_env, Console& console, const RunLimits& limits) {
   Run run(console);
   run.line_budget = limits.max_lines;
   run.out.set_limit(limits.max_output);

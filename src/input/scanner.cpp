@@ -12,8 +12,7 @@ constexpr unsigned AMPERSAND_DIGITS_MAX = 6;  // '&' decimal digits, leading zer
 constexpr unsigned DOLLAR_DIGITS_MAX = 4;     // '$' hex digits after leading zeros
 
 // '@' and '&' numbers: a run of digits of one radix after the prefix.
-uint16_t prefixed_number(Run& run, const uint8_t* q, uint8_t flag, unsigned radix,
-                         unsigned max_digits, bool& empty) {
+uint16_t prefixed_number(Run& run, const uint8_t* q, uint8_t flag, unsigned radix, unsigned max_digits, bool& empty) {
   const uint8_t* p = q;
   uint16_t value = 0;
   while (has_flag(*p, flag)) {

@@ -53,8 +53,8 @@ enum Token : uint16_t {
   TOK_SET = 299,
 };
 
-constexpr uint16_t IDENT_MAX = 32;       // significant characters of a name
-constexpr uint16_t STRING_MAX = 256;     // characters kept of a string
+constexpr uint16_t IDENT_MAX = 32;    // significant characters of a name
+constexpr uint16_t STRING_MAX = 256;  // characters kept of a string
 
 struct ScanState {
   char tok_text[STRING_MAX + 1] = {};  // text of the last token, zero-terminated

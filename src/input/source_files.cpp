@@ -5,17 +5,15 @@
 #include <string>
 
 #include "diagnostics/error.h"
-#include "state/run.h"
 #include "platform/files.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
 
 constexpr uint32_t AREA_SLACK = 6;  // line feed before the data, CR LF and mark after
 
-uint32_t round_up(uint64_t n, uint32_t to) {
-  return static_cast<uint32_t>((n + to - 1) / to * to);
-}
+uint32_t round_up(uint64_t n, uint32_t to) { return static_cast<uint32_t>((n + to - 1) / to * to); }
 
 void ensure_area(Run& run, SourceFile* f, uint32_t request) {
   if (f->area && f->area_size >= request + AREA_SLACK) return;
@@ -31,8 +29,7 @@ namespace {
 
 // The cached bytes of a small file, read now if it is not kept yet; nullptr
 // when the file is too big for the cache or the cache is full.
-const FileCache::Entry* cached_file(Run& run, const std::string& name, int fd, uint64_t length,
-                                    std::string& host) {
+const FileCache::Entry* cached_file(Run& run, const std::string& name, int fd, uint64_t length, std::string& host) {
   FileCache& cache = run.in.file_cache;
   if (length > CACHE_FILE_MAX || cache.bytes + length > CACHE_BYTES_MAX) return nullptr;
   std::vector<uint8_t> bytes(length);

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "diagnostics/error.h"
-#include "state/run.h"
-#include "input/line_reader.h"
-#include "macros/next_line.h"
 #include "input/lexemes.h"
+#include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/body.h"
+#include "macros/next_line.h"
 #include "output/writer.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
@@ -33,7 +33,6 @@ void append_ref(Run& run, int k) {
 
 // The current token's characters as they stand in the line.
 void copy_token(Run& run) { append_raw(run, run.scan.tok_start, run.in.scan_pos); }
-
 
 bool ends_run(uint8_t c) { return c == '"' || c == '\\' || c == ' ' || c == '\t' || c == '&'; }
 

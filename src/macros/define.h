@@ -11,7 +11,7 @@ namespace mxp {
 
 struct Run;
 
-constexpr int FORMALS_MAX = 32;          // entries of the formal-name list
+constexpr int FORMALS_MAX = 32;  // entries of the formal-name list
 constexpr int FORMALS_PER_STATEMENT = 16;
 
 // The formal-name list of the definition or block being read, and the body

@@ -49,8 +49,7 @@ uint16_t ExpansionStack::push_token(Run& run) {
 
 void ExpansionStack::push_frame(Run& run, uint8_t kind, const macro_entry* macro) {
   uint32_t room = sizeof(expansion_frame);
-  if (kind == FRAME_MACRO && macro)
-    room += MACRO_ARG_ROOM * (uint32_t{macro->formal_count} + macro->local_count);
+  if (kind == FRAME_MACRO && macro) room += MACRO_ARG_ROOM * (uint32_t{macro->formal_count} + macro->local_count);
   reserve(run, room);
   frame.link = newest_frame_;
   frame.saved_top = top_;

@@ -11,10 +11,10 @@ struct Run;
 struct macro_entry;
 
 constexpr uint32_t STACK_INITIAL = 2048;
-constexpr uint32_t STACK_SLACK = 1024;     // extra room on every growth
-constexpr uint32_t STACK_LIMIT = 65535;    // offsets are 16 bits
+constexpr uint32_t STACK_SLACK = 1024;   // extra room on every growth
+constexpr uint32_t STACK_LIMIT = 65535;  // offsets are 16 bits
 constexpr int FRAME_TEXTS = 32;
-constexpr uint16_t NO_FRAME = 0;           // offset 0 is never handed out
+constexpr uint16_t NO_FRAME = 0;  // offset 0 is never handed out
 
 enum FrameKind : uint8_t {
   FRAME_MACRO = 0,
@@ -32,14 +32,14 @@ struct ReadPos {
 
 struct expansion_frame {
   uint8_t kind = FRAME_MACRO;
-  uint16_t link = NO_FRAME;     // next older saved frame
-  uint16_t saved_top = 0;       // top just before this record was saved
-  bool expanding = false;       // lines come from read_pos
+  uint16_t link = NO_FRAME;  // next older saved frame
+  uint16_t saved_top = 0;    // top just before this record was saved
+  bool expanding = false;    // lines come from read_pos
   ReadPos read_pos;
-  uint8_t first_local = 0;      // texts index of the first local label
+  uint8_t first_local = 0;  // texts index of the first local label
   uint8_t local_count = 0;
-  int16_t value = 0;            // loop value, or index of the current item
-  int16_t limit = 0;            // last value, or index of the last item
+  int16_t value = 0;  // loop value, or index of the current item
+  int16_t limit = 0;  // last value, or index of the last item
   int16_t step = 0;
   uint16_t texts[FRAME_TEXTS] = {};  // text offsets; 0 is the empty text
 };

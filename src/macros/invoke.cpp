@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "diagnostics/error.h"
-#include "state/run.h"
 #include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/body.h"
 #include "output/writer.h"
+#include "state/run.h"
 #include "symbols/evaluator.h"
 
 namespace mxp {

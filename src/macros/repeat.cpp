@@ -3,21 +3,21 @@
 #include <cstring>
 
 #include "diagnostics/error.h"
-#include "state/run.h"
 #include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/define.h"
 #include "macros/invoke.h"
 #include "output/writer.h"
+#include "state/run.h"
 #include "symbols/evaluator.h"
 
 namespace mxp {
 namespace {
 
-constexpr const char* UNNAMED = "& & &";          // equals no name
+constexpr const char* UNNAMED = "& & &";                    // equals no name
 constexpr const char* VALUE_ROOM = "                    ";  // 20 blanks for the loop value
 constexpr int LIST_ITEMS_MAX = 16;
-constexpr uint32_t LABEL_SLOT = 8;                // "??65535" and its terminator
+constexpr uint32_t LABEL_SLOT = 8;  // "??65535" and its terminator
 
 void finish_statement(Run& run) {
   finish_line(run);

@@ -1,8 +1,8 @@
 #include "output/writer.h"
 
 #include "diagnostics/error.h"
-#include "state/run.h"
 #include "input/line_reader.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
@@ -19,9 +19,7 @@ void report_line(Run& run) {
   if (run.errs.count) flush_errs(run);
 }
 
-void write_current(Run& run, const uint8_t* from) {
-  out_write(run, from, static_cast<size_t>(line_end(run) - from));
-}
+void write_current(Run& run, const uint8_t* from) { out_write(run, from, static_cast<size_t>(line_end(run) - from)); }
 
 }  // namespace
 

@@ -55,14 +55,14 @@
 namespace mxp {
 
 struct Options {
-  uint16_t quiet = 0;             // QUIET: no file-name lines, no closing line end
-  uint16_t asmdirs = 1;           // ASMDIRS: write "\tlistoff" and "\tliston"
-  uint16_t verbose = 0;           // VERBOSE: banner, progress dots
-  std::string macfile;            // MACFILE: name of the expansion file
-  uint16_t showcomments = 0;      // SHOWCOMMENTS: comments inside expansions
-  std::string define;             // DEFINE: last value given
-  uint16_t expandcomments = 0;    // EXPANDCOMMENTS: comments in bodies scanned as code
-  std::string depfile;            // DEPFILE: make rule of the files read, written at the end
+  uint16_t quiet = 0;           // QUIET: no file-name lines, no closing line end
+  uint16_t asmdirs = 1;         // ASMDIRS: write "\tlistoff" and "\tliston"
+  uint16_t verbose = 0;         // VERBOSE: banner, progress dots
+  std::string macfile;          // MACFILE: name of the expansion file
+  uint16_t showcomments = 0;    // SHOWCOMMENTS: comments inside expansions
+  std::string define;           // DEFINE: last value given
+  uint16_t expandcomments = 0;  // EXPANDCOMMENTS: comments in bodies scanned as code
+  std::string depfile;          // DEPFILE: make rule of the files read, written at the end
 };
 
 // What statement_head leaves for the handlers.
@@ -87,18 +87,18 @@ struct Run {
   bool end_seen = false;                  // END was carried out: the run stops
   uint64_t line_budget = 0;               // lines left before the run is stopped; 0 = no bound
 
-  ErrQueue errs;          // diagnostics of the line in hand
-  OutputFile out;         // the expansion file
-  std::string out_name;   // its path, as printed
+  ErrQueue errs;         // diagnostics of the line in hand
+  OutputFile out;        // the expansion file
+  std::string out_name;  // its path, as printed
 
-  InputState in;          // current file, include stack, current line
-  ScanState scan;         // the last token
+  InputState in;   // current file, include stack, current line
+  ScanState scan;  // the last token
   StatementHead head;
 
-  NameTable names;        // symbols and macros
+  NameTable names;  // symbols and macros
   Evaluator eval;
 
-  DefineState def;        // formal names and the body line being encoded
+  DefineState def;  // formal names and the body line being encoded
   ExpansionStack stack;
   uint16_t expansion_depth = 0;  // expansions open, for the suppression rules
   uint16_t label_counter = 0;    // number of the next local label

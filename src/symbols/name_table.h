@@ -15,8 +15,8 @@ constexpr uint16_t SYM_EQU = 0x08;    // last defined by EQU or DEFINE
 constexpr uint16_t SYM_UNDEF = 0x10;  // no valid value yet
 
 struct sym_entry {
-  const char* name;   // in the name pool
-  sym_entry* next;    // next older entry of the bucket
+  const char* name;  // in the name pool
+  sym_entry* next;   // next older entry of the bucket
   uint16_t flags;
   uint16_t value;
 };
@@ -24,9 +24,9 @@ struct sym_entry {
 struct macro_entry {
   const char* name;
   macro_entry* next;
-  const uint8_t* body;    // stored body, or nullptr while it is captured
-  uint8_t formal_count;   // P
-  uint8_t local_count;    // L
+  const uint8_t* body;   // stored body, or nullptr while it is captured
+  uint8_t formal_count;  // P
+  uint8_t local_count;   // L
 };
 
 class NameTable {

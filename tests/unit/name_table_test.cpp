@@ -13,19 +13,21 @@
 #include "diagnostics/error.h"
 #include "driver/dispatch.h"
 #include "driver/options.h"
-#include "state/run.h"
 #include "input/source_files.h"
 #include "platform/console.h"
+#include "state/run.h"
 #include "symbols/name_table.h"
 
 namespace mxp {
 namespace {
 
 TEST(NameHash, SignedBytesShiftedByFour) {
-  EXPECT_EQ(name_hash("AB"), 96);   // 0x41 * 16 + 0x42 = 1106
+  EXPECT_EQ(name_hash("AB"), 96);  // 0x41 * 16 + 0x42 = 1106
   EXPECT_EQ(name_hash("TO"), 9);
   EXPECT_EQ(name_hash("\xFF"), 87);  // -1 is 0xFFFF, not 255
-  EXPECT_EQ(name_hash("\xC1" "A"), 54);
+  EXPECT_EQ(name_hash("\xC1"
+                      "A"),
+            54);
   EXPECT_EQ(name_hash(""), 0);
 }
 

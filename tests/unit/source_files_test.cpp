@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "state/run.h"
 #include "input/line_reader.h"
 #include "input/source_files.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
@@ -62,10 +62,19 @@ TEST_F(SourceFileTest, DeliversWholeLines) {
       {"last line gets CR LF", "A\r\nB", {"A\r\n", "B\r\n"}},
       {"LF-only lines keep their ends", "A\nB\n", {"A\n", "B\n"}},
       {"trailing Ctrl-Z dropped", "A\r\n\x1a\x1a", {"A\r\n"}},
-      {"Ctrl-Z inside is data", "A\x1a" "B\r\n", {"A\x1a" "B\r\n"}},
+      {"Ctrl-Z inside is data",
+       "A\x1a"
+       "B\r\n",
+       {"A\x1a"
+        "B\r\n"}},
       {"only Ctrl-Z", "\x1a\x1a\x1a", {}},
       {"Ctrl-Z after an unended line", "A\x1a", {"A\r\n"}},
-      {"a line starting with 0xFF is data", "\xff" "A\r\n\xff\r\nB\r\n", {"\xff" "A\r\n", "\xff\r\n", "B\r\n"}},
+      {"a line starting with 0xFF is data",
+       "\xff"
+       "A\r\n\xff\r\nB\r\n",
+       {"\xff"
+        "A\r\n",
+        "\xff\r\n", "B\r\n"}},
   };
   for (const Case& c : cases) EXPECT_EQ(lines_of(c.bytes), c.lines) << c.what;
 }
