@@ -10,6 +10,11 @@ struct Run;
 
 // An error index is the 1-based position of an entry in error_table; a raise
 // value adds ERR_TEXT when a text argument goes with it.
+//
+// The indexes follow the table's order, not the printed codes: fatal errors
+// (8000 up) first, then errors (2000 up), then warnings (1000 up). 8011 was
+// not in the original table and 8013 is new, so both are appended at the end
+// where every older index stays as it was.
 constexpr uint16_t ERR_TEXT = 0x4000;
 constexpr uint16_t ERR_INDEX_MASK = 0x3FFF;
 

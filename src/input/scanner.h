@@ -8,7 +8,8 @@ namespace mxp {
 struct Run;
 
 // Codes 0 to 255 are one-character tokens; the kinds and keywords follow.
-// Keep in step with the keyword tables in lexemes.cpp.
+// Keep in step with the keyword tables in lexemes.cpp. 270, 271 and 298 are
+// not used: every code keeps the number it has always had.
 enum Token : uint16_t {
   TOK_EOS = 256,
   TOK_NUMBER = 257,

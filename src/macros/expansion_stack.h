@@ -1,5 +1,18 @@
 // The expansion stack: one block of memory addressed by 16-bit offsets that
 // holds saved frames and the texts the expansions refer to.
+//
+// Save model. The current frame is not on the stack: it lives in `frame`,
+// where the line reader and the handlers use it directly. push_frame copies
+// `frame` onto the stack as a saved record (linked to the next older one
+// through `link`, with the top it found in `saved_top`) and starts a new
+// current frame; the texts the new frame pushes (arguments, labels, a block's
+// body) lie above that record. pop_frame copies the newest saved record back
+// into `frame` and cuts the stack back to its saved_top, which frees those
+// texts in one step. Offset 0 is never handed out: it is both "no frame" and,
+// through the zero byte kept there, the empty text.
+//
+//   low  [0][saved base frame][texts of frame 1][saved frame 1][texts of frame 2]  top
+//        frame = frame 2 (current)
 #pragma once
 
 #include <cstdint>
@@ -16,6 +29,7 @@ constexpr uint32_t STACK_LIMIT = 65535;  // offsets are 16 bits
 constexpr int FRAME_TEXTS = 32;
 constexpr uint16_t NO_FRAME = 0;  // offset 0 is never handed out
 
+// Kind 1 is not used: the kinds keep the numbers they have always had.
 enum FrameKind : uint8_t {
   FRAME_MACRO = 0,
   FRAME_COUNTED = 2,
@@ -29,6 +43,17 @@ struct ReadPos {
   const uint8_t* body = nullptr;
   uint32_t offset = 0;
 };
+
+// A frame's texts[] hold offsets of texts on the stack; parameter k of a body
+// line reads texts[k - 1]. A macro frame has its arguments in texts[0] up to
+// texts[P - 1] and its local labels after them. A block frame's slots line up
+// with the block's formal-name list (its variable, then names nothing
+// matches), so only parameter 1 and the locals are ever substituted:
+constexpr int SLOT_VALUE = 0;         // the variable: loop value, current item or character
+constexpr int SLOT_BODY = 1;          // the captured body, where each iteration restarts
+constexpr int SLOT_ITEMS = 2;         // list blocks: the items, texts[2] up to texts[limit]
+constexpr int SLOT_NEXT_CHAR = 2;     // character blocks: the characters not given out yet
+constexpr int SLOT_COUNTED_LOCALS = 2;  // counted blocks: the first local label
 
 struct expansion_frame {
   uint8_t kind = FRAME_MACRO;

@@ -29,7 +29,22 @@ enum Cls : uint8_t {
   CLASS_COUNT
 };
 
-// Actions. S is 0, or 1 for '(' before ')'.
+// What the parser does with the element just read, given the class of head
+// (the highest stack entry that is not a value):
+//   S  shift: push the element; it becomes head.
+//   S1 the same, for a ')' meeting its '(' (kept apart only for reading the
+//      table; it acts as S).
+//   R  reduce: fold the top of the stack (operand to value, unary or binary
+//      operator applied, "( v )" to v) until the element can be shifted.
+//   A  accept: the expression ends here.
+//   E  end: the element cannot continue the expression (an operand after an
+//      operand, a ')' at the start); it is left for the caller.
+//   P  repair: a ')' is missing before the end; one is inserted (2021).
+//   O  repair: an operator is missing before NOT, HIGH or LOW; a '+' is
+//      inserted (2020).
+//   X  internal fault: a value is never head or read, so no input reaches
+//      these cells (2026 "EXPR").
+// The numbers are the codes the table has always had; 7 is not used.
 enum Act : uint8_t { S = 0, S1 = 1, R = 2, A = 3, E = 4, P = 5, O = 6, X = 8 };
 
 // Row: class of head; column: class of the element just read.
@@ -93,6 +108,13 @@ enum Problem : uint8_t {
   PR_DIVIDE_BY_ZERO = 15
 };
 
+// One problem is kept per evaluation: a newly noted one replaces the kept
+// one only when its rank is strictly lower, so the first problem of the
+// most serious rank is reported. Rank 1 are the parser's own faults and an
+// overfull stack (which also stop the parse), rank 2 the repaired syntax
+// errors, rank 3 a division by zero (its result is still well defined); 255
+// is "none". Types 3 and 8 are not used: the numbers are those the problem
+// types have always had.
 constexpr std::array<uint8_t, 16> problem_rank = {255, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 3};
 
 bool is_shift(uint8_t action) { return action == S || action == S1; }
