@@ -24,12 +24,12 @@ bool is_if_opener(uint16_t t) {
          t == TOK_IFNDEF;
 }
 
-// An END met while skipping ends the run; it is written unchanged.
+// An END met while skipping ends the run; it is written as END is.
 void end_in_skip(Run& run, uint16_t err) {
   run.end_seen = true;
   queue_err(run, err);
   finish_line(run);
-  write_line(run);
+  write_end_line(run);
 }
 
 // Skips the lines of a conditional block, writing each commented. With

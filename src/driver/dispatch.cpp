@@ -106,6 +106,7 @@ void include_statement(Run& run) {
     pop_include(run);
   } else {
     run.in.line_no = 0;
+    write_include_opened(run);
   }
 }
 
@@ -149,7 +150,8 @@ void dispatch_statement(Run& run, uint16_t token) {
   if (run.head.label_seen && label_not_allowed(token)) queue_err(run, W_LABEL_NOT_ALLOWED);
   switch (token) {
     case TOK_END:
-      pass_through(run);
+      finish_line(run);
+      write_end_line(run);
       run.end_seen = true;
       break;
     case TOK_EQU:

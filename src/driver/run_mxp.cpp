@@ -5,6 +5,7 @@
 
 #include "driver/dispatch.h"
 #include "driver/options.h"
+#include "output/target.h"
 #include "output/writer.h"
 #include "platform/paths.h"
 #include "state/run.h"
@@ -36,6 +37,8 @@ constexpr const char* USAGE_TEXT =
     "  DEFINE         DF   empty  define a symbol: DF=NAME or DF(NAME,value)\n"
     "  EXPANDCOMMENTS EC   off    replace parameters in comments of bodies\n"
     "  DEPFILE        DP   empty  write a make rule of the files read to this file\n"
+    "  TARGET         TG   empty  write the expansion for NASM or YASM: line markers,\n"
+    "                             diagnostics as %error and %warning, END commented\n"
     "\n"
     "Environment:\n"
     "  INCLUDE        directories searched for %INCLUDE <name>, separated by ';'\n"
@@ -98,6 +101,8 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   if (include_env) set_include_dirs(run, include_env);
   if (run.opt.verbose) run.console.out(BANNER);
   if (args.empty()) fatal_err(run, E_NO_INPUT);
+  if (!target_from_name(run.opt.target, run.target.kind))
+    fatal_err(run, E_UNKNOWN_TARGET | ERR_TEXT, run.opt.target.c_str());
 
   run.in.record_files = !run.opt.depfile.empty();
   PathParts source = split_path(args[0]);
@@ -116,6 +121,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
       (same_file(run.opt.depfile, run.in.cur_name) || host_path(run.opt.depfile) == host_path(run.out_name)))
     fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
   if (!run.out.create(run.out_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  write_target_start(run);
 
   run.stack.init(run);
   run.end_seen = false;

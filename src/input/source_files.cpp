@@ -68,6 +68,7 @@ SourceFile* open_source(Run& run, const std::string& name) {
       record_read(run, host);
       SourceFile* f = new_source(run, length);
       f->handle = fd;
+      f->host = std::move(host);
       read_file(run, f);
       return f;
     }
@@ -76,6 +77,7 @@ SourceFile* open_source(Run& run, const std::string& name) {
   record_read(run, kept->host);
   SourceFile* f = new_source(run, kept->bytes.size());
   f->mem = kept->bytes.data();
+  f->host = kept->host;
   read_file(run, f);
   return f;
 }

@@ -29,6 +29,7 @@ struct SourceFile {
   uint8_t saved = 0;                 // byte the mark overwrote
   uint64_t left = 0;                 // bytes of the file not read yet
   const uint8_t* mem = nullptr;      // the file's bytes when it is read from memory
+  std::string host;                  // the path the host opened, for line markers
 
   uint8_t* data() const { return area + 1; }
   // True once every line of the buffer has been delivered. The mark is found

@@ -2,6 +2,7 @@
 
 #include "diagnostics/error.h"
 #include "input/line_reader.h"
+#include "output/target.h"
 #include "state/run.h"
 
 namespace mxp {
@@ -49,11 +50,26 @@ void write_call_line(Run& run, const uint8_t* name_pos) {
   report_line(run);
 }
 
-void write_listoff_line(Run& run) { out_write(run, run.opt.asmdirs ? "\tlistoff\r\n" : "\r\n"); }
+void write_end_line(Run& run) {
+  if (run.target.kind == Target::NONE) write_line(run);
+  else write_statement(run);
+}
 
-void write_liston_line(Run& run) { out_write(run, run.opt.asmdirs ? "\tliston\r\n" : "\r\n"); }
+void write_listoff_line(Run& run) {
+  if (run.target.kind != Target::NONE) write_target_listoff(run);
+  else out_write(run, run.opt.asmdirs ? "\tlistoff\r\n" : "\r\n");
+}
+
+void write_liston_line(Run& run) {
+  if (run.target.kind != Target::NONE) write_target_liston(run);
+  else out_write(run, run.opt.asmdirs ? "\tliston\r\n" : "\r\n");
+}
 
 void write_include_line(Run& run, bool search, std::string_view name) {
+  if (run.target.kind != Target::NONE) {
+    write_statement(run);
+    return;
+  }
   out_write(run, search ? "$SETLNSRCH(" : "$SETLN(");
   out_write(run, name);
   out_write(run, ")");
@@ -65,6 +81,11 @@ void write_include_line(Run& run, bool search, std::string_view name) {
   }
 }
 
-void write_resetln(Run& run) { out_write(run, "$RESETLN\r\n"); }
+void write_include_opened(Run& run) { write_file_marker(run); }
+
+void write_resetln(Run& run) {
+  if (run.target.kind != Target::NONE) write_file_marker(run);
+  else out_write(run, "$RESETLN\r\n");
+}
 
 }  // namespace mxp

@@ -47,6 +47,7 @@
 #include "input/scanner.h"
 #include "macros/define.h"
 #include "macros/expansion_stack.h"
+#include "output/target.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "symbols/evaluator.h"
@@ -63,6 +64,7 @@ struct Options {
   std::string define;           // DEFINE: last value given
   uint16_t expandcomments = 0;  // EXPANDCOMMENTS: comments in bodies scanned as code
   std::string depfile;          // DEPFILE: make rule of the files read, written at the end
+  std::string target;           // TARGET: the assembler the expansion file is for (NASM, YASM)
 };
 
 // What statement_head leaves for the handlers.
@@ -90,6 +92,7 @@ struct Run {
   ErrQueue errs;         // diagnostics of the line in hand
   OutputFile out;        // the expansion file
   std::string out_name;  // its path, as printed
+  TargetState target;    // the assembler it is written for, and its line map
 
   InputState in;   // current file, include stack, current line
   ScanState scan;  // the last token

@@ -84,7 +84,7 @@ FAULTS = [
                     (MAIN, "'Bonjour'", "error"),
                     (MAIN, "'That was a short count'", "error")]),
     Fault("a plain line after expansions and the include file",
-          edits=[(MAIN, "\t%ENDIF", "after", "\tmov\tax, no_such_label")],
+          edits=[(MAIN, "EXIT\t0", "replaces", "\tmov\tax, no_such_label\n\tEXIT\t0")],
           expected=[(MAIN, "no_such_label", "error")]),
     Fault("an mxp error",
           edits=[(MAIN, "%ENDSW", "after", "\t%IF\t1/0\n\t%ENDIF")],
@@ -94,11 +94,11 @@ FAULTS = [
           edits=[(MAIN, "%INCLUDE <dos.inc>", "after", "\t%INCLUDE <nosuch.inc>")],
           # Reported with the line written after the statement.
           expected=[(MAIN, "%INCLUDE <nosuch.inc>", "error", 1)],
-          text={"NASM": "P2000: Can't open include file 'inc/NOSUCH.INC'",
+          text={"NASM": "P2000: Can't open include file 'inc\\NOSUCH.INC'",
                 # yasm reads the message again as source text, where an odd
                 # quote would open a string that never ends: the first is
                 # written twice.
-                "YASM": "P2000: Can''t open include file 'inc/NOSUCH.INC'"},
+                "YASM": "P2000: Can''t open include file 'inc\\NOSUCH.INC'"},
           mxp=("P2000", MAIN)),
     Fault("an mxp warning, in an include file",
           # INCLUDE unset: the include file is looked for beside the source.
