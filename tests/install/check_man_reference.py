@@ -57,7 +57,7 @@ def options(source):
 
 
 def keyword_rows(source, table_name):
-    text = (source / "src/input/scansubs.cpp").read_text()
+    text = (source / "src/input/lexemes.cpp").read_text()
     start = text.index(table_name + "[] = {")
     table = text[start:text.index("};", start)]
     return re.findall(r'\{"([A-Z]+)", TOK_', table)
