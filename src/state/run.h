@@ -64,6 +64,7 @@ struct Options {
   std::string define;           // DEFINE: last value given
   uint16_t expandcomments = 0;  // EXPANDCOMMENTS: comments in bodies scanned as code
   std::string depfile;          // DEPFILE: make rule of the files read, written at the end
+  uint16_t strict = 0;          // STRICT: reported errors make the exit status 2
   std::string target;           // TARGET: the assembler the expansion file is for (NASM, YASM)
 };
 

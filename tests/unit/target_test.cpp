@@ -18,7 +18,9 @@ TEST(TargetFromName, AcceptsNasmAndYasmInAnyCaseAndEmpty) {
   for (const Case& c : cases) {
     Target t = Target::NONE;
     EXPECT_EQ(target_from_name(c.value, t), c.known) << c.value;
-    if (c.known) EXPECT_EQ(t, c.target) << c.value;
+    if (c.known) {
+      EXPECT_EQ(t, c.target) << c.value;
+    }
   }
 }
 
