@@ -93,7 +93,6 @@ struct Run {
   ErrQueue errs;         // diagnostics of the line in hand
   OutputFile out;        // the expansion file
   std::string out_name;  // its path, as printed
-  TargetState target;    // the assembler it is written for, and its line map
 
   InputState in;   // current file, include stack, current line
   ScanState scan;  // the last token
@@ -106,6 +105,10 @@ struct Run {
   ExpansionStack stack;
   uint16_t expansion_depth = 0;  // expansions open, for the suppression rules
   uint16_t label_counter = 0;    // number of the next local label
+
+  // Last: placed among the members above, it moved them and slowed the
+  // statement loop measurably.
+  TargetState target;  // the assembler the expansion file is for, and its line map
 };
 
 }  // namespace mxp
