@@ -1,4 +1,4 @@
-// Writers of the expansion file and the progress display.
+// Writers of the expansion file.
 #pragma once
 
 #include <cstdint>
@@ -15,20 +15,29 @@ void write_line(Run& run);
 void write_statement(Run& run);
 void write_call_line(Run& run, const uint8_t* name_pos);
 
-// "\tlistoff" or "\tliston" (nothing with ASMDIRS off), then "\r\n".
+// The END statement: unchanged, or commented for a TARGET assembler, which
+// has no END.
+void write_end_line(Run& run);
+
+// "\tlistoff" or "\tliston" (nothing with ASMDIRS off), then "\r\n"; for a
+// TARGET, its listing control and line markers (output/target.h).
 void write_listoff_line(Run& run);
 void write_liston_line(Run& run);
 
-// "$SETLN(name)" or "$SETLNSRCH(name)" completed by the commented statement.
+// "$SETLN(name)" or "$SETLNSRCH(name)" completed by the commented statement;
+// for a TARGET, the commented statement alone.
 void write_include_line(Run& run, bool search, std::string_view name);
 
-// "$RESETLN" at the end of an include file.
+// After an include file has been opened: for a TARGET, the marker for its
+// line 1; nothing otherwise.
+void write_include_opened(Run& run);
+
+// "$RESETLN" at the end of an include file; for a TARGET, the marker that
+// resumes the including file.
 void write_resetln(Run& run);
 
 // Raw bytes into the expansion file; a failed write is fatal.
 void out_write(Run& run, const void* data, size_t size);
 inline void out_write(Run& run, std::string_view text) { out_write(run, text.data(), text.size()); }
-
-void show_progress(Run& run);
 
 }  // namespace mxp

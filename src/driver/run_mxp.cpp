@@ -1,0 +1,164 @@
+#include "driver/run_mxp.h"
+
+#include <fstream>
+#include <new>
+
+#include "driver/dispatch.h"
+#include "driver/options.h"
+#include "output/target.h"
+#include "output/writer.h"
+#include "platform/paths.h"
+#include "state/run.h"
+
+namespace mxp {
+namespace {
+
+constexpr const char* BANNER =
+    "Morvex Macro Preprocessor, V1.11\n"
+    "Copyright (c) 2026 the mxp developers\n";
+constexpr const char* PROGRESS_NOTICE = "Processing ... One dot ('.') signifies ten lines.\n";
+constexpr const char* SOURCE_EXT = ".asm";
+constexpr const char* EXPANSION_EXT = ".mxp";
+constexpr int EXIT_ERRORS_REPORTED = 2;  // with STRICT
+constexpr const char* VERSION_TEXT = "mxp 1.11\n";
+constexpr const char* USAGE_TEXT =
+    "Usage: mxp SOURCE [OPTION...]\n"
+    "\n"
+    "Reads SOURCE (default extension .asm) and the files it includes, carries out\n"
+    "its macro, repetition, conditional and include statements, and writes the\n"
+    "macro expansion file (default: the base name with .mxp, in the current\n"
+    "directory). Diagnostics go into that file and to standard error.\n"
+    "\n"
+    "Options (any case; NOname turns a switch off; values as name=value or name(value)):\n"
+    "  QUIET          QU   off    no file-name lines and no closing line end\n"
+    "  ASMDIRS        ADS  on     write \\tlistoff and \\tliston around expansions\n"
+    "  VERBOSE        VB   off    banner, progress notice, one dot per ten lines\n"
+    "  MACFILE        MF   empty  name or directory of the expansion file (NUL, CON)\n"
+    "  SHOWCOMMENTS   SC   off    keep comments and statements inside expansions\n"
+    "  DEFINE         DF   empty  define a symbol: DF=NAME or DF(NAME,value)\n"
+    "  EXPANDCOMMENTS EC   off    replace parameters in comments of bodies\n"
+    "  DEPFILE        DP   empty  write a make rule of the files read to this file\n"
+    "  STRICT         ST   off    exit with status 2 when errors were reported\n"
+    "  TARGET         TG   empty  write the expansion for NASM or YASM: line markers,\n"
+    "                             diagnostics as %error and %warning, END commented\n"
+    "\n"
+    "Environment:\n"
+    "  INCLUDE        directories searched for %INCLUDE <name>, separated by ';'\n"
+    "\n"
+    "Exit status: 0 when the run reaches its end (whatever errors were reported,\n"
+    "unless STRICT is on), 1 after a fatal error, 2 when STRICT is on and the run\n"
+    "reached its end after reporting errors (codes 2000 to 7999; warnings do not\n"
+    "count). The expansion and dependency files are written in full either way.\n";
+
+bool is_help_word(const std::string& word) { return word == "--help" || word == "-h" || word == "/?"; }
+
+// Splits INCLUDE at ';'; each directory ends with a separator.
+void set_include_dirs(Run& run, const std::string& value) {
+  size_t start = 0;
+  while (start <= value.size()) {
+    size_t end = value.find(';', start);
+    if (end == std::string::npos) end = value.size();
+    std::string dir = value.substr(start, end - start);
+    if (!dir.empty()) {
+      if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+      run.include_dirs.push_back(std::move(dir));
+    }
+    start = end + 1;
+  }
+}
+
+// A make rule: spaces, '#' and '$' escaped as make reads them.
+std::string make_escaped(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == ' ' || c == '#') out += '\\';
+    if (c == '$') out += '$';
+    out += c;
+  }
+  return out;
+}
+
+// "EXPANSION: SOURCE INCLUDE..." and an empty rule for each include file,
+// so that a deleted include file does not break the build.
+void write_depfile(Run& run) {
+  const std::vector<std::string>& files = run.in.files_read;
+  std::string rule = make_escaped(host_path(run.out_name)) + ":";
+  for (const std::string& f : files) rule += " " + make_escaped(f);
+  rule += "\n";
+  for (size_t i = 1; i < files.size(); ++i) rule += make_escaped(files[i]) + ":\n";
+  std::ofstream out(host_path(run.opt.depfile), std::ios::binary | std::ios::trunc);
+  out << rule;
+  out.close();
+  if (!out) fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
+}
+
+void statement_loop(Run& run) {
+  while (!run.end_seen) dispatch_statement(run, statement_head(run));
+}
+
+int preprocess(Run& run, const std::vector<std::string>& args, const char* include_env) {
+  if (args.size() == 1 && (is_help_word(args[0]) || args[0] == "--version")) {
+    run.console.out(is_help_word(args[0]) ? USAGE_TEXT : VERSION_TEXT);
+    return 0;
+  }
+  for (size_t i = 1; i < args.size(); ++i) parse_option(run, args[i]);
+  if (include_env) set_include_dirs(run, include_env);
+  if (run.opt.verbose) run.console.out(BANNER);
+  if (args.empty()) fatal_err(run, E_NO_INPUT);
+  if (!target_from_name(run.opt.target, run.target.kind))
+    fatal_err(run, E_UNKNOWN_TARGET | ERR_TEXT, run.opt.target.c_str());
+
+  run.in.record_files = !run.opt.depfile.empty();
+  PathParts source = split_path(args[0]);
+  if (source.ext.empty() && !file_exists(args[0])) source.ext = SOURCE_EXT;
+  run.in.cur_name = join_path(source);
+  run.out_name = make_mxp_name(source.name, EXPANSION_EXT, run.opt.macfile);
+
+  run.in.cur_file = open_source(run, run.in.cur_name);
+  if (!run.opt.quiet)
+    run.console.out("\nPreprocessing  : " + run.in.cur_name + "\nMacro expansion: " + run.out_name + "\n\n");
+  if (!run.in.cur_file) fatal_err(run, E_OPEN_INPUT | ERR_TEXT, run.in.cur_name.c_str());
+  // Creating the expansion file over the source would destroy it; so would
+  // a dependency file written over either of them.
+  if (same_file(run.out_name, run.in.cur_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  if (!run.opt.depfile.empty() &&
+      (same_file(run.opt.depfile, run.in.cur_name) || host_path(run.opt.depfile) == host_path(run.out_name)))
+    fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
+  if (!run.out.create(run.out_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  write_target_start(run);
+
+  run.stack.init(run);
+  run.end_seen = false;
+  run.in.line_no = 0;
+  if (run.opt.verbose) run.console.out(PROGRESS_NOTICE);
+
+  statement_loop(run);
+
+  run.release_file(run.in.cur_file);
+  run.in.cur_file = nullptr;
+  if (!run.out.close()) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  if (!run.opt.depfile.empty()) write_depfile(run);
+  flush_errs(run);
+  if (!run.opt.quiet) run.console.out("\n");
+  return run.opt.strict && run.errs.errors_reported ? EXIT_ERRORS_REPORTED : 0;
+}
+
+}  // namespace
+
+int run_mxp(const std::vector<std::string>& args, const char* include_env, Console& console, const RunLimits& limits) {
+  Run run(console);
+  run.line_budget = limits.max_lines;
+  run.out.set_limit(limits.max_output);
+  try {
+    try {
+      return preprocess(run, args, include_env);
+    } catch (const std::bad_alloc&) {
+      fatal_err(run, E_OUT_OF_MEMORY);
+    }
+  } catch (const FatalError&) {
+    run.out.close();  // keep what was written; a second failure changes nothing
+    return 1;
+  }
+}
+
+}  // namespace mxp

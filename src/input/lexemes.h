@@ -1,0 +1,92 @@
+// Character tables, numbers, strings and keyword lookup for the scanner.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace mxp {
+
+struct Run;
+
+constexpr int HASH_SIZE = 101;
+
+// The hash that the name table and the keyword tables share:
+// h = h * 16 + c over the bytes taken as signed, kept to 16 bits; the bucket
+// is h modulo 101. copy_ident computes it while it copies a name.
+constexpr int name_hash(const char* name) {
+  uint16_t h = 0;
+  for (; *name; ++name) h = static_cast<uint16_t>((h << 4) + static_cast<signed char>(*name));
+  return h % HASH_SIZE;
+}
+
+enum CharClass : uint8_t {
+  CC_IDENT = 0,
+  CC_MARK = 1,
+  CC_LINE_END = 2,
+  CC_COMMENT = 3,
+  CC_BLANK = 4,
+  CC_DIGIT = 5,
+  CC_SQUOTE = 6,
+  CC_DQUOTE = 7,
+  CC_DOLLAR = 8,
+  CC_PERCENT = 9,
+  CC_AT = 10,
+  CC_AMPERSAND = 11,
+  CC_CONTROL = 12,
+  CC_PUNCT = 13,
+};
+
+enum CharFlag : uint8_t {
+  CF_IDENT = 0x01,
+  CF_IDENT_START = 0x02,
+  CF_HEX = 0x04,
+  CF_OCTAL = 0x08,
+  CF_DECIMAL = 0x10,
+  CF_BINARY = 0x20,
+  CF_RADIX = 0x40,
+  CF_CONTROL = 0x80,
+};
+
+extern const std::array<uint8_t, 256> char_class;
+extern const std::array<uint8_t, 256> char_flags;
+
+inline bool has_flag(uint8_t c, uint8_t flag) { return (char_flags[c] & flag) != 0; }
+
+constexpr uint8_t upper_ascii(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
+
+// A hexadecimal digit's value; other characters convert the same way
+// (code - 48 up to '9', else the upper-cased code - 55).
+constexpr uint16_t hex_digit_value(uint8_t c) {
+  return static_cast<uint16_t>(c <= '9' ? c - '0' : upper_ascii(c) - 55);
+}
+
+struct Keyword {
+  const char* name;
+  uint16_t token;
+  uint16_t op_code;
+  uint16_t prec;
+};
+
+// Rows of the operator and directive tables, or nullptr. len and bucket
+// are the name's length and hash, which copy_ident leaves in the scanner.
+const Keyword* find_operator(const char* upper_name, size_t len, int bucket);
+const Keyword* find_directive(const char* upper_name, size_t len, int bucket);
+inline const Keyword* find_operator(const char* upper_name) {
+  return find_operator(upper_name, std::strlen(upper_name), name_hash(upper_name));
+}
+inline const Keyword* find_directive(const char* upper_name) {
+  return find_directive(upper_name, std::strlen(upper_name), name_hash(upper_name));
+}
+
+// Copies the identifier at p into tok_text, upper-cased and cut to 32
+// characters; returns the position after the whole identifier.
+const uint8_t* copy_ident(Run& run, const uint8_t* p);
+
+// Reads the digit-led number at p; sets scan_pos after it and tok_len.
+uint16_t scan_number(Run& run, const uint8_t* p);
+
+// Reads a string whose opening quote stands just before p.
+void scan_string(Run& run, uint8_t quote, const uint8_t* p);
+
+}  // namespace mxp

@@ -1,0 +1,135 @@
+#include "input/scanner.h"
+
+#include "diagnostics/error.h"
+#include "input/lexemes.h"
+#include "state/run.h"
+
+namespace mxp {
+namespace {
+
+constexpr unsigned AT_DIGITS_MAX = 7;         // '@' octal digits, leading zeros counted
+constexpr unsigned AMPERSAND_DIGITS_MAX = 6;  // '&' decimal digits, leading zeros counted
+constexpr unsigned DOLLAR_DIGITS_MAX = 4;     // '$' hex digits after leading zeros
+
+// '@' and '&' numbers: a run of digits of one radix after the prefix.
+uint16_t prefixed_number(Run& run, const uint8_t* q, uint8_t flag, unsigned radix, unsigned max_digits, bool& empty) {
+  const uint8_t* p = q;
+  uint16_t value = 0;
+  while (has_flag(*p, flag)) {
+    value = static_cast<uint16_t>(value * radix + (*p - '0'));
+    ++p;
+  }
+  if (static_cast<unsigned>(p - q) > max_digits) queue_err(run, E_NUMBER_OVERFLOW);
+  run.scan.tok_len = static_cast<uint16_t>(p - q + 1);
+  run.in.scan_pos = p;
+  empty = p == q;
+  return value;
+}
+
+uint16_t dollar(Run& run, const uint8_t* p, const uint8_t* q) {
+  ScanState& s = run.scan;
+  if (p == run.in.line_start) {
+    run.in.scan_pos = q;
+    s.tok_len = 1;
+    s.tok_text[0] = '$';
+    s.tok_text[1] = 0;
+    s.tok_text_len = 1;
+    return TOK_CONTROL;
+  }
+  if (!has_flag(*q, CF_HEX)) {
+    run.in.scan_pos = q;
+    s.tok_len = 1;
+    return TOK_HERE;
+  }
+  while (*q == '0') ++q;
+  const uint8_t* digits = q;
+  uint16_t value = 0;
+  for (; has_flag(*q, CF_HEX); ++q) value = static_cast<uint16_t>(value * 16 + hex_digit_value(*q));
+  if (static_cast<unsigned>(q - digits) > DOLLAR_DIGITS_MAX) queue_err(run, E_NUMBER_OVERFLOW);
+  s.tok_len = static_cast<uint16_t>(q - p);
+  s.tok_value = value;
+  run.in.scan_pos = q;
+  return TOK_NUMBER;
+}
+
+}  // namespace
+
+void unscan(Run& run) { run.in.scan_pos = run.scan.tok_start; }
+
+uint16_t scan_token(Run& run) {
+  ScanState& s = run.scan;
+  s.tok_text[0] = 0;
+  s.tok_text_len = 0;
+  s.tok_len = 0;
+  const uint8_t* p = run.in.scan_pos;
+  if (s.skip_blanks) {
+    while (char_class[*p] == CC_BLANK) ++p;
+    s.tok_start = run.in.scan_pos = p;
+  } else {
+    s.tok_start = p;
+    while (char_class[*p] == CC_BLANK) ++p;
+    if (p != s.tok_start) {
+      s.tok_len = static_cast<uint16_t>(p - s.tok_start);
+      run.in.scan_pos = p;
+      return TOK_BLANKS;
+    }
+  }
+  uint8_t c = *p;
+  const uint8_t* q = p + 1;
+  switch (char_class[c]) {
+    case CC_IDENT: {
+      run.in.scan_pos = copy_ident(run, p);
+      if (p == run.in.line_start) return TOK_LABEL;
+      if (s.tok_len <= 5) {
+        if (const Keyword* k = find_operator(s.tok_text, s.tok_text_len, s.tok_bucket)) {
+          s.tok_value = k->op_code;
+          s.tok_prec = static_cast<uint8_t>(k->prec);
+          return k->token;
+        }
+      }
+      return TOK_NAME;
+    }
+    case CC_LINE_END:
+      return TOK_EOS;
+    case CC_COMMENT:
+      if (run.opt.expandcomments && s.in_body) break;
+      return TOK_EOS;
+    case CC_DIGIT:
+      s.tok_value = scan_number(run, p);
+      return TOK_NUMBER;
+    case CC_SQUOTE:
+    case CC_DQUOTE:
+      s.tok_quote = c;
+      scan_string(run, c, q);
+      return TOK_STRING;
+    case CC_DOLLAR:
+      return dollar(run, p, q);
+    case CC_PERCENT:
+      if (has_flag(*q, CF_IDENT)) {
+        const uint8_t* after = copy_ident(run, q);
+        if (const Keyword* k = find_directive(s.tok_text, s.tok_text_len, s.tok_bucket)) {
+          run.in.scan_pos = after;
+          s.tok_len = static_cast<uint16_t>(s.tok_len + 1);
+          return k->token;
+        }
+      }
+      break;
+    case CC_AT:
+    case CC_AMPERSAND: {
+      bool octal = char_class[c] == CC_AT;
+      bool empty = false;
+      uint16_t v = octal ? prefixed_number(run, q, CF_OCTAL, 8, AT_DIGITS_MAX, empty)
+                         : prefixed_number(run, q, CF_DECIMAL, 10, AMPERSAND_DIGITS_MAX, empty);
+      if (empty) return c;
+      s.tok_value = v;
+      return TOK_NUMBER;
+    }
+    default:
+      break;
+  }
+  s.tok_len = 1;
+  run.in.scan_pos = q;
+  return c;
+}
+
+}  // namespace mxp

@@ -1,0 +1,75 @@
+#include "symbols/name_table.h"
+
+#include <cstring>
+
+namespace mxp {
+namespace {
+
+constexpr size_t ENTRY_BLOCK = 256;  // entries allocated at a time
+
+static_assert(name_hash("AB") == 96, "the name table hash");
+static_assert(name_hash("TO") == 9, "the keyword hash");
+
+}  // namespace
+
+const char* NameTable::save_name(const char* name) {
+  int n = static_cast<int>(std::strlen(name)) + 1;
+  if (pool_left_ < n) {
+    int size = n > POOL_BLOCK ? n : POOL_BLOCK;
+    pool_blocks_.push_back(std::make_unique<char[]>(static_cast<size_t>(size)));
+    pool_free_ = pool_blocks_.back().get();
+    pool_left_ = size;
+  }
+  char* copy = pool_free_;
+  std::memcpy(copy, name, static_cast<size_t>(n));
+  pool_free_ += n;
+  pool_left_ -= n;
+  return copy;
+}
+
+template <>
+sym_entry* NameTable::new_entry<sym_entry>() {
+  if (sym_used_ % ENTRY_BLOCK == 0) sym_blocks_.push_back(std::make_unique<sym_entry[]>(ENTRY_BLOCK));
+  return &sym_blocks_.back()[sym_used_++ % ENTRY_BLOCK];
+}
+
+template <>
+macro_entry* NameTable::new_entry<macro_entry>() {
+  if (macro_used_ % ENTRY_BLOCK == 0) macro_blocks_.push_back(std::make_unique<macro_entry[]>(ENTRY_BLOCK));
+  return &macro_blocks_.back()[macro_used_++ % ENTRY_BLOCK];
+}
+
+sym_entry* NameTable::add_sym(const char* name) {
+  sym_entry* e = new_entry<sym_entry>();
+  int b = name_hash(name);
+  *e = {save_name(name), sym_buckets_[b], SYM_UNDEF, 0};
+  sym_buckets_[b] = e;
+  return e;
+}
+
+sym_entry* NameTable::find_sym(const char* name, int bucket) const {
+  for (sym_entry* e = sym_buckets_[bucket]; e; e = e->next)
+    if (std::strcmp(e->name, name) == 0) return e;
+  return nullptr;
+}
+
+macro_entry* NameTable::add_macro(const char* name) {
+  macro_entry* e = new_entry<macro_entry>();
+  int b = name_hash(name);
+  *e = {save_name(name), macro_buckets_[b], nullptr, 0, 0};
+  macro_buckets_[b] = e;
+  return e;
+}
+
+macro_entry* NameTable::find_macro(const char* name, int bucket) const {
+  for (macro_entry* e = macro_buckets_[bucket]; e; e = e->next)
+    if (std::strcmp(e->name, name) == 0) return e;
+  return nullptr;
+}
+
+const uint8_t* NameTable::keep_body(std::vector<uint8_t>&& body) {
+  bodies_.push_back(std::move(body));
+  return bodies_.back().data();
+}
+
+}  // namespace mxp
