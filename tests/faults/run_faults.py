@@ -3,11 +3,11 @@
 and checks that every run ends in one of the accepted ways.
 
 Usage: run_faults.py [--runs N] [--seed S] [--jobs J] [--keep DIR] [--list]
-                     [--strict] [--preload LIB] BINARY
+                     [--preload LIB] BINARY
        run_faults.py --fixture DIR
 
 Each run gets a seed; the seed chooses which fault points are on and with
-which probability, and seeds libfiu's random generator, so that the seed
+which probability and whether the run has the option STRICT, and seeds libfiu's random generator, so that the seed
 reproduces a run. The fault points are libfiu's for open, close, read,
 write (failures and short transfers), malloc and realloc, plus fstat from
 the library given with --preload, which also sizes short transfers by the
@@ -17,10 +17,9 @@ clock).
 A run is accepted when it ends with
   - status 0 and the expansion and dependency files identical to those of a
     run without faults;
-  - status 0 with error P2000 in the expansion file for an include file
-    that could not be opened (a run without STRICT reports a missing include
-    and goes on), everything before it as without faults;
-  - status 2 with error P2000 in the expansion file, when STRICT is given;
+  - status 0 without STRICT, or 2 with it, and error P2000 in the
+    expansion file for an include file that could not be opened, everything
+    before it as without faults;
   - status 1 with a fatal message of the I/O or memory group at the end of
     standard error (or any text there, when writes may fail), no dependency
     file, and an expansion file, if any, holding the start of the faultless
@@ -86,7 +85,8 @@ def crlf(*lines):
 def fixture():
     """A source with include files (one through INCLUDE, one nested, one
     larger than a read block, one read twice), macros with local labels,
-    nested calls, repetition blocks, a condition and a warning."""
+    nested calls, repetition blocks, a condition and a warning: no error, so
+    that a faultless run with STRICT ends with status 0."""
     big = crlf(*("\tDB\t'line %05d of a file that takes several reads'" % i
                  for i in range(1, 1201)))
     return {
@@ -118,9 +118,7 @@ def fixture():
             "\t%ELSE",
             "\tNOP",
             "\t%ENDIF",
-            "\t%IF\tNOT_DEFINED",
-            "\tNOP",
-            "\t%ENDIF",
+            "LABEL\t%INCLUDE 'nested.inc'",
             "\t%REPT\t150",
             "\tMOVE\tSI, DI",
             "\t%ENDREPT",
@@ -174,6 +172,7 @@ class Plan:
         chosen = [p for p in FAULT_POINTS if rng.random() < 0.4] or [rng.choice(FAULT_POINTS)]
         low, high = PROBABILITY_RANGE
         self.points = {p: round(low * (high / low) ** rng.random(), 6) for p in chosen}
+        self.strict = rng.random() < 0.5  # a lost include must then end with status 2
 
     def enable_text(self):
         # A failing system call sets errno to failinfo; left out, libfiu
@@ -188,13 +187,15 @@ class Plan:
 
 
 class Sweep:
-    def __init__(self, binary, fiu_dir, preload, strict):
+    def __init__(self, binary, fiu_dir, preload):
         self.binary = binary
         self.preload = ["%s/fiu_run_preload.so" % fiu_dir, "%s/fiu_posix_preload.so" % fiu_dir,
                         preload]
-        self.args = ARGS + ([STRICT_WORD] if strict else [])
-        self.strict = strict
         self.files = fixture()
+
+    @staticmethod
+    def args(plan):
+        return ARGS + ([STRICT_WORD] if plan is not None and plan.strict else [])
 
     def env(self, plan):
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C",
@@ -211,7 +212,7 @@ class Sweep:
         None on timeout, stderr, expansion or None, depfile or None)."""
         lay_out(root, self.files)
         try:
-            proc = subprocess.run([self.binary] + self.args, cwd=root, env=self.env(plan),
+            proc = subprocess.run([self.binary] + self.args(plan), cwd=root, env=self.env(plan),
                                   stdin=subprocess.DEVNULL, capture_output=True,
                                   timeout=TIMEOUT_SECONDS)
             status = proc.returncode
@@ -225,7 +226,7 @@ class Sweep:
         shown = " ".join("%s=%s" % (k, shell_quote(env[k]))
                          for k in ("FIU_ENABLE", "FIU_CTRL_FIFO", "FIU_PRNG_SEED", "LD_PRELOAD",
                                    "INCLUDE"))
-        return "%s %s %s" % (shown, self.binary, " ".join(self.args))
+        return "%s %s %s" % (shown, self.binary, " ".join(self.args(plan)))
 
 
 def read_or_none(root, rel):
@@ -268,7 +269,7 @@ def holds_start_of(partial, reference):
     return line > 0 and SETLN_RE.match(partial, previous) is not None
 
 
-def classify(result, reference, plan, strict):
+def classify(result, reference, plan):
     """Returns (class, problem); problem is None for an accepted run."""
     status, stderr, expansion, deps = result
     ref_expansion, ref_deps = reference
@@ -280,11 +281,11 @@ def classify(result, reference, plan, strict):
     if status == 0:
         if expansion == ref_expansion and deps == ref_deps:
             return "same", None
-        if include_lost and not strict and holds_start_of(expansion, ref_expansion):
+        if include_lost and not plan.strict and holds_start_of(expansion, ref_expansion):
             return "include lost", None
         return "status 0, other files", describe_files(expansion, deps, reference)
-    if status == 2 and strict and include_lost and holds_start_of(expansion, ref_expansion):
-        return "include lost", None
+    if status == 2 and plan.strict and include_lost and holds_start_of(expansion, ref_expansion):
+        return "include lost, status 2", None
     if status != 1:
         return "status %d" % status, "stderr ends %r" % stderr[-200:]
     if deps is not None:
@@ -335,8 +336,6 @@ def main():
     parser.add_argument("--keep", metavar="DIR", help="keep the files of failing runs here")
     parser.add_argument("--list", action="store_true", help="print the outcome of every run")
     parser.add_argument("--preload", metavar="LIB", help="the library with the fstat point (fiu_shim.cpp)")
-    parser.add_argument("--strict", action="store_true",
-                        help="give STRICT: a lost include must end with status 2")
     parser.add_argument("--fixture", metavar="DIR",
                         help="only lay out the fixture in DIR, to reproduce a run there")
     parser.add_argument("binary", nargs="?")
@@ -355,7 +354,7 @@ def main():
         print("SKIPPED: no fstat fault library (configure with libfiu-dev installed)")
         return SKIP
     binary = os.path.abspath(opts.binary)
-    sweep = Sweep(binary, fiu_dir, os.path.abspath(opts.preload), opts.strict)
+    sweep = Sweep(binary, fiu_dir, os.path.abspath(opts.preload))
 
     with tempfile.TemporaryDirectory(prefix="mxp-faults-") as top:
         base = os.path.join(top, "faultless")
@@ -373,7 +372,7 @@ def main():
             root = os.path.join(top, "run%d" % seed)
             plan = Plan(seed)
             result = sweep.run(root, plan)
-            kind, problem = classify(result, reference, plan, opts.strict)
+            kind, problem = classify(result, reference, plan)
             if problem and opts.keep:
                 shutil.copytree(root, os.path.join(opts.keep, "run%d" % seed), dirs_exist_ok=True)
             shutil.rmtree(root, ignore_errors=True)
