@@ -31,8 +31,8 @@ const CondCase COND_CASES[] = {
      {";\t%IF 0", ";\t%IF 1", ";\t%ELSE", ";\tdb 3", ";\t%ENDIF", ";\t%ELSEIF 0", ";\t%ELSEIF 1", "\tdb 4",
       ";\t%ELSEIF 1", ";\tdb 5", ";\t%ELSE", ";\tdb 6", ";\t%ENDIF", "\tEND"}},
     {"%IFEQ and %IFNE compare argument texts exactly; one argument equals itself",
-     {"\t%IFEQ a,a", "\tdb 1", "\t%ENDIF", "\t%IFEQ a,A", "\tdb 2", "\t%ENDIF", "\t%IFNE <a b>,a", "\tdb 3",
-      "\t%ENDIF", "\t%IFEQ a", "\tdb 4", "\t%ENDIF"},
+     {"\t%IFEQ a,a", "\tdb 1", "\t%ENDIF", "\t%IFEQ a,A", "\tdb 2", "\t%ENDIF", "\t%IFNE <a b>,a", "\tdb 3", "\t%ENDIF",
+      "\t%IFEQ a", "\tdb 4", "\t%ENDIF"},
      {";\t%IFEQ a,a", "\tdb 1", ";\t%ENDIF", ";\t%IFEQ a,A", ";\tdb 2", ";\t%ENDIF", ";\t%IFNE <a b>,a", "\tdb 3",
       ";\t%ENDIF", ";\t%IFEQ a", "\tdb 4", ";\t%ENDIF", "\tEND"}},
     {"%IFB and %IFNB look at one argument",
@@ -61,7 +61,8 @@ const CondCase COND_CASES[] = {
      {";\t%IF 0", ";\tdb 1", "\tEND", "-----> MAIN.ASM:3 Error   P2015: %ENDIF missing"}},
     {"END while skipping a switch block ends the run",
      {"\t%SWITCH 0", "\tdb 1"},
-     {";\t%SWITCH 0", ";\tdb 1", "\tEND", "-----> MAIN.ASM:3 Error   P2014: %SWITCH statement without matching %ENDSW"}},
+     {";\t%SWITCH 0", ";\tdb 1", "\tEND",
+      "-----> MAIN.ASM:3 Error   P2014: %SWITCH statement without matching %ENDSW"}},
 };
 
 class Conditionals : public ::testing::TestWithParam<CondCase> {};

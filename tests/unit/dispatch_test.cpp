@@ -98,15 +98,13 @@ TEST(Labels, NotAllowedOnBlockAndConditionalStatements) {
     const char* line;
     bool warned;
   } cases[] = {
-      {"L\t%IF 1", true},         {"L\t%IFEQ a,a", true},    {"L\t%IFNE a,b", true},
-      {"L\t%IFB", true},          {"L\t%IFNB x", true},      {"L\t%IFDEF X", true},
-      {"L\t%IFNDEF X", true},     {"L\t%ELSE", true},        {"L\t%ELSEIF 1", true},
-      {"L\t%ENDIF", true},        {"L\t%SWITCH 1", true},    {"L\t%CASE 1", true},
-      {"L\t%DEFAULT", true},      {"L\t%ENDSW", true},       {"L\t%REPT 0", true},
-      {"L\t%FOR I = 1 TO 0", true}, {"L\t%ENDREPT", true},   {"L\t%ENDFOR", true},
-      {"L\t%ENDM", true},         {"L\t%EXITM", true},       {"L\t%INCLUDE X.INC", true},
-      {"L\tEQU 1", false},        {"L\tTEQ 1", false},       {"L\t%MACRO", false},
-      {"L\tmov ax,1", false},     {"L\tEND", false},
+      {"L\t%IF 1", true},          {"L\t%IFEQ a,a", true}, {"L\t%IFNE a,b", true}, {"L\t%IFB", true},
+      {"L\t%IFNB x", true},        {"L\t%IFDEF X", true},  {"L\t%IFNDEF X", true}, {"L\t%ELSE", true},
+      {"L\t%ELSEIF 1", true},      {"L\t%ENDIF", true},    {"L\t%SWITCH 1", true}, {"L\t%CASE 1", true},
+      {"L\t%DEFAULT", true},       {"L\t%ENDSW", true},    {"L\t%REPT 0", true},   {"L\t%FOR I = 1 TO 0", true},
+      {"L\t%ENDREPT", true},       {"L\t%ENDFOR", true},   {"L\t%ENDM", true},     {"L\t%EXITM", true},
+      {"L\t%INCLUDE X.INC", true}, {"L\tEQU 1", false},    {"L\tTEQ 1", false},    {"L\t%MACRO", false},
+      {"L\tmov ax,1", false},      {"L\tEND", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -173,11 +171,20 @@ TEST(Include, FormsAndSearch) {
       {"\t%include 'x.inc'", {}, "x.inc", "$SETLN(x.inc);\t%include 'x.inc'\r\n", ""},
       {"\t%INCLUDE <x.inc>", {"D1\\", "D2\\", "D3\\"}, "D2\\X.INC", "$SETLNSRCH(X.INC);\t%INCLUDE <x.inc>\r\n", ""},
       {"\t%INCLUDE <'X.INC'>", {"D3\\", "D2\\"}, "D3\\X.INC", "$SETLNSRCH(X.INC);\t%INCLUDE <'X.INC'>\r\n", ""},
-      {"\t%INCLUDE <X.INC>", {}, "X.INC", "$SETLNSRCH(X.INC);\t%INCLUDE <X.INC>\r\n",
+      {"\t%INCLUDE <X.INC>",
+       {},
+       "X.INC",
+       "$SETLNSRCH(X.INC);\t%INCLUDE <X.INC>\r\n",
        "X.INC:1 Warning P1000: Environment variable 'INCLUDE' has not been set"},
-      {"\t%INCLUDE <Y.INC>", {"D1\\", "D2\\"}, "MAIN.ASM", "$SETLNSRCH(Y.INC);\t%INCLUDE <Y.INC>\r\n",
+      {"\t%INCLUDE <Y.INC>",
+       {"D1\\", "D2\\"},
+       "MAIN.ASM",
+       "$SETLNSRCH(Y.INC);\t%INCLUDE <Y.INC>\r\n",
        "MAIN.ASM:2 Error   P2000: Can't open include file 'D1\\Y.INC'"},
-      {"\t%INCLUDE Y.INC", {}, "MAIN.ASM", "$SETLN(Y.INC);\t%INCLUDE Y.INC\r\n",
+      {"\t%INCLUDE Y.INC",
+       {},
+       "MAIN.ASM",
+       "$SETLN(Y.INC);\t%INCLUDE Y.INC\r\n",
        "MAIN.ASM:2 Error   P2000: Can't open include file 'Y.INC'"},
   };
   for (const Case& c : cases) {

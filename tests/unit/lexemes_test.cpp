@@ -31,10 +31,8 @@ TEST(CopyIdent, KeepsUpperCasedTextAndItsBucket) {
     std::string kept;
     size_t consumed;
   } cases[] = {
-      {"A", "A", 1},
-      {"mov ax", "MOV", 3},
-      {"._?9x+1", "._?9X", 5},
-      {"abcdefghijABCDEFGHIJabcdefghijABcdef,", "ABCDEFGHIJABCDEFGHIJABCDEFGHIJAB", 36},
+      {"A", "A", 1},           {"mov ax", "MOV", 3},
+      {"._?9x+1", "._?9X", 5}, {"abcdefghijABCDEFGHIJabcdefghijABcdef,", "ABCDEFGHIJABCDEFGHIJABCDEFGHIJAB", 36},
       {"zZ_.?", "ZZ_.?", 5},
   };
   for (const Case& c : cases) {

@@ -31,12 +31,9 @@ TEST(JoinPath, AddsTheSeparatorAndTheDotOnlyWhenMissing) {
     PathParts parts;
     const char* joined;
   } cases[] = {
-      {{"", "", "PROG", ".mxp"}, "PROG.mxp"},
-      {{"", "", "PROG", "mxp"}, "PROG.mxp"},
-      {{"D:", "", "PROG", ".mxp"}, "D:PROG.mxp"},
-      {{"D:", "\\TMP", "PROG", ".mxp"}, "D:\\TMP\\PROG.mxp"},
-      {{"", "sub/", "PROG", ""}, "sub/PROG"},
-      {{"", "\\", "", ".LST"}, "\\.LST"},
+      {{"", "", "PROG", ".mxp"}, "PROG.mxp"},     {{"", "", "PROG", "mxp"}, "PROG.mxp"},
+      {{"D:", "", "PROG", ".mxp"}, "D:PROG.mxp"}, {{"D:", "\\TMP", "PROG", ".mxp"}, "D:\\TMP\\PROG.mxp"},
+      {{"", "sub/", "PROG", ""}, "sub/PROG"},     {{"", "\\", "", ".LST"}, "\\.LST"},
   };
   for (const Case& c : cases) EXPECT_EQ(join_path(c.parts), c.joined) << c.joined;
 }
@@ -47,7 +44,8 @@ TEST(DeviceName, ReservedNamesInAnyCase) {
     for (const char* p = name; *p; ++p) upper += static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 32 : *p);
     EXPECT_EQ(device_name(name), upper) << name;
   }
-  for (const char* name : {"", "NULL", "COM3", "LPT", "CON.TXT", "NU", " NUL"}) EXPECT_EQ(device_name(name), "") << name;
+  for (const char* name : {"", "NULL", "COM3", "LPT", "CON.TXT", "NU", " NUL"})
+    EXPECT_EQ(device_name(name), "") << name;
 }
 
 class HostFiles : public ::testing::Test {
