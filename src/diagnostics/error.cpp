@@ -64,6 +64,7 @@ static_assert(error_table.size() == ERR_COUNT);
 namespace {
 
 constexpr uint16_t ERROR_CODE_MIN = 2000;  // lower codes are warnings
+constexpr uint16_t FATAL_CODE_MIN = 8000;
 
 const char* severity(uint16_t code) { return code >= ERROR_CODE_MIN ? "Error  " : "Warning"; }
 
@@ -96,6 +97,7 @@ void flush_errs(Run& run) {
   q.count = 0;
   for (int i = 0; i < count; ++i) {
     const ErrorEntry& e = error_table[q.slots[i].index - 1];
+    if (e.code >= ERROR_CODE_MIN && e.code < FATAL_CODE_MIN) ++q.errors_reported;
     std::string line = run.in.cur_name + ":" + std::to_string(run.in.line_no) + " " + severity(e.code) + " P" +
                        std::to_string(e.code) + ": ";
     format_message(line, e.message, q.slots[i].text);

@@ -89,6 +89,7 @@ struct ErrQueue {
   };
   uint8_t count = 0;
   Slot slots[ERR_QUEUE_SLOTS] = {};
+  uint32_t errors_reported = 0;  // reported codes from 2000 to 7999, for STRICT
 };
 
 // Thrown by fatal_err; the top of the run catches it and ends with status 1.

@@ -103,6 +103,7 @@ void include_statement(Run& run) {
   }
   if (!run.in.cur_file) {
     queue_err(run, E_OPEN_INCLUDE | ERR_TEXT, run.in.cur_name.c_str());
+    record_missing(run, run.in.cur_name);
     pop_include(run);
   } else {
     run.in.line_no = 0;

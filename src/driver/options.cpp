@@ -18,7 +18,7 @@ struct OptionRow {
 };
 
 // Searched in this order; the first row whose long or short name matches wins.
-const std::array<OptionRow, 8> opt_table = {{
+const std::array<OptionRow, 9> opt_table = {{
     {"QUIET", "QU", &Options::quiet, nullptr},
     {"ASMDIRS", "ADS", &Options::asmdirs, nullptr},
     {"VERBOSE", "VB", &Options::verbose, nullptr},
@@ -27,6 +27,7 @@ const std::array<OptionRow, 8> opt_table = {{
     {"DEFINE", "DF", nullptr, &Options::define},
     {"EXPANDCOMMENTS", "EC", &Options::expandcomments, nullptr},
     {"DEPFILE", "DP", nullptr, &Options::depfile},
+    {"STRICT", "ST", &Options::strict, nullptr},
 }};
 
 std::string upper(std::string_view s) {
@@ -77,8 +78,9 @@ void define_option_symbol(Run& run, const std::string& text) {
   if (*p == ',') {
     ++p;
     while (*p == ' ' || *p == '\t') ++p;
-    // Only a number is taken; anything else leaves the value 1.
-    if (has_flag(*p, CF_DECIMAL)) value = scan_number(run, p);
+    // Whatever follows is read as the number scanner reads a number, so
+    // "FFH" is 255 and "FF" draws 2002; nothing at all is 0.
+    value = scan_number(run, p);
   }
   sym_entry* sym = run.names.find_sym(name.c_str());
   if (!sym) sym = run.names.add_sym(name.c_str());

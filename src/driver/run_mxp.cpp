@@ -18,6 +18,7 @@ constexpr const char* BANNER =
 constexpr const char* PROGRESS_NOTICE = "Processing ... One dot ('.') signifies ten lines.\n";
 constexpr const char* SOURCE_EXT = ".asm";
 constexpr const char* EXPANSION_EXT = ".mxp";
+constexpr int EXIT_ERRORS_REPORTED = 2;  // with STRICT
 constexpr const char* VERSION_TEXT = "mxp 1.11\n";
 constexpr const char* USAGE_TEXT =
     "Usage: mxp SOURCE [OPTION...]\n"
@@ -36,12 +37,15 @@ constexpr const char* USAGE_TEXT =
     "  DEFINE         DF   empty  define a symbol: DF=NAME or DF(NAME,value)\n"
     "  EXPANDCOMMENTS EC   off    replace parameters in comments of bodies\n"
     "  DEPFILE        DP   empty  write a make rule of the files read to this file\n"
+    "  STRICT         ST   off    exit with status 2 when errors were reported\n"
     "\n"
     "Environment:\n"
     "  INCLUDE        directories searched for %INCLUDE <name>, separated by ';'\n"
     "\n"
-    "Exit status: 0 when the run reaches its end (whatever errors were reported),\n"
-    "1 after a fatal error.\n";
+    "Exit status: 0 when the run reaches its end (whatever errors were reported,\n"
+    "unless STRICT is on), 1 after a fatal error, 2 when STRICT is on and the run\n"
+    "reached its end after reporting errors (codes 2000 to 7999; warnings do not\n"
+    "count). The expansion and dependency files are written in full either way.\n";
 
 bool is_help_word(const std::string& word) { return word == "--help" || word == "-h" || word == "/?"; }
 
@@ -130,7 +134,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   if (!run.opt.depfile.empty()) write_depfile(run);
   flush_errs(run);
   if (!run.opt.quiet) run.console.out("\n");
-  return 0;
+  return run.opt.strict && run.errs.errors_reported ? EXIT_ERRORS_REPORTED : 0;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "diagnostics/error.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "state/run.h"
 
 namespace mxp {
@@ -53,6 +54,8 @@ void record_read(Run& run, const std::string& host) {
 }
 
 }  // namespace
+
+void record_missing(Run& run, const std::string& name) { record_read(run, host_path(name)); }
 
 SourceFile* open_source(Run& run, const std::string& name) {
   const FileCache::Entry* kept = nullptr;

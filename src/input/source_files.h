@@ -39,6 +39,10 @@ struct SourceFile {
 // Opens the file and reads its first block; nullptr when it cannot be opened.
 SourceFile* open_source(Run& run, const std::string& name);
 
+// Lists a file that could not be opened among the files read, so that a
+// build that depends on the run sees it appear.
+void record_missing(Run& run, const std::string& name);
+
 // Refills the buffer when bytes are left; false when the file is exhausted.
 bool next_buffer(Run& run, SourceFile* file);
 

@@ -109,8 +109,10 @@ uint16_t start_body_line(Run& run) {
       t = scan_token(run);
       copy_token(run);
       if (ends_label_field(t)) break;
-    } else {
+    } else if (t == TOK_NAME || t == TOK_LABEL) {
       encode_token(run, t);
+    } else {
+      copy_token(run);  // strings and numbers of the label field stay as written
     }
     t = scan_token(run);
   }

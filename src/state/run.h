@@ -63,6 +63,7 @@ struct Options {
   std::string define;           // DEFINE: last value given
   uint16_t expandcomments = 0;  // EXPANDCOMMENTS: comments in bodies scanned as code
   std::string depfile;          // DEPFILE: make rule of the files read, written at the end
+  uint16_t strict = 0;          // STRICT: reported errors make the exit status 2
 };
 
 // What statement_head leaves for the handlers.

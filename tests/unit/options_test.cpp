@@ -113,10 +113,12 @@ TEST(DefineOption, BadValuesDefineNothingFromTheBadPart) {
   EXPECT_EQ(run.names.find_sym("-X"), nullptr);
   EXPECT_EQ(run.names.find_sym("X"), nullptr);
   EXPECT_EQ(run.names.find_sym(""), nullptr);
+  // After the comma the number scanner reads whatever stands there: a bare
+  // suffix and an empty text both give 0.
   parse_option(run, "DF=B,Q");
   parse_option(run, "DF=C,");
-  EXPECT_EQ(run.names.find_sym("B")->value, 1);
-  EXPECT_EQ(run.names.find_sym("C")->value, 1);
+  EXPECT_EQ(run.names.find_sym("B")->value, 0);
+  EXPECT_EQ(run.names.find_sym("C")->value, 0);
 }
 
 TEST(DefineOption, NumberDiagnosticsAreQueued) {
