@@ -67,7 +67,6 @@ class TestRun {
   // What was printed so far on standard error and on standard output.
   const std::string& reported() const { return console_.stderr_text; }
   const std::string& printed() const { return console_.stdout_text; }
-  void clear_console() { console_ = StringConsole{}; }
 
   // Makes line, given without its line end, the current line ("\r\n" is
   // added), with the scanner at its first byte.
