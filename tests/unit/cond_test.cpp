@@ -69,10 +69,8 @@ class Conditionals : public ::testing::TestWithParam<CondCase> {};
 
 TEST_P(Conditionals, Expansion) {
   const CondCase& c = GetParam();
-  std::string text;
-  for (const std::string& line : c.lines) text += line + "\r\n";
-  std::string expected;
-  for (const std::string& line : c.expansion) expected += line + "\r\n";
+  std::string text = test::crlf_lines(c.lines);
+  std::string expected = test::crlf_lines(c.expansion);
   test::TestRun t;
   t.source(text + "\tEND\r\n", test::Expansion::capture);
   t.step_to_end();

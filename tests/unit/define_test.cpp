@@ -133,10 +133,8 @@ class Definitions : public ::testing::TestWithParam<DefinitionCase> {};
 
 TEST_P(Definitions, StoredBodyAndCounts) {
   const DefinitionCase& c = GetParam();
-  std::string text;
-  for (const std::string& line : c.lines) text += line + "\r\n";
-  std::string expected;
-  for (const std::string& line : c.stored) expected += line + "\r\n";
+  std::string text = test::crlf_lines(c.lines);
+  std::string expected = test::crlf_lines(c.stored);
   expected += '\0';
   test::TestRun t;
   const macro_entry* m = define(t, text + "\tEND\r\n");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/console.h"
@@ -101,5 +102,12 @@ class TestRun {
   std::optional<ScratchDir> scratch_;
   std::filesystem::path expansion_path_;
 };
+
+// The lines, each ended by CR LF, as sources and expansion files hold them.
+inline std::string crlf_lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
 
 }  // namespace mxp::test

@@ -111,10 +111,8 @@ class Blocks : public ::testing::TestWithParam<BlockCase> {};
 
 TEST_P(Blocks, Expansion) {
   const BlockCase& c = GetParam();
-  std::string text;
-  for (const std::string& line : c.lines) text += line + "\r\n";
-  std::string expected;
-  for (const std::string& line : c.expansion) expected += line + "\r\n";
+  std::string text = test::crlf_lines(c.lines);
+  std::string expected = test::crlf_lines(c.expansion);
   test::TestRun t;
   t.source(text + "\tEND\r\n", test::Expansion::capture);
   t.step_to_end();
