@@ -186,6 +186,8 @@ def tgz(directory):
 
 def zip_(directory, emulator):
     package = one_package(directory, "*.zip")
+    if os.sep in emulator:
+        emulator = os.path.abspath(emulator)  # the example runs elsewhere
     checks = Checks()
     with tempfile.TemporaryDirectory(prefix="mxp-zip-") as root:
         with zipfile.ZipFile(package) as archive:
