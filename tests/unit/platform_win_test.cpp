@@ -82,9 +82,9 @@ TEST_F(WindowsPlatform, NulAndConAreTheSystemsOtherDevicesAreNoFiles) {
     const char* name;
     bool exists;
   } cases[] = {
-      {"NUL", true},   {"nul", true},        {"sub\\Nul.inc", true}, {"CON", true},
-      {"AUX", false},  {"sub\\aux.inc", false}, {"COM3", false},     {"lpt9.lst", false},
-      {"prn", false},  {"LST", false},       {"nullx", false},
+      {"NUL", true},  {"nul", true},           {"sub\\Nul.inc", true}, {"CON", true},
+      {"AUX", false}, {"sub\\aux.inc", false}, {"COM3", false},        {"lpt9.lst", false},
+      {"prn", false}, {"LST", false},          {"nullx", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(file_exists(c.name), c.exists) << c.name;
