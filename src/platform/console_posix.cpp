@@ -1,3 +1,4 @@
+// The console on a POSIX host: file descriptors 1 and 2, written unbuffered.
 #include "platform/console.h"
 
 #include <fcntl.h>
