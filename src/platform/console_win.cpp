@@ -30,6 +30,10 @@ void write_text(DWORD which, std::string_view text) {
 
 }  // namespace
 
+// A closed standard stream has no handle on Windows, and the files the
+// program opens never take its place: nothing to reserve.
+void reserve_standard_streams() {}
+
 void StdConsole::out(std::string_view text) { write_text(STD_OUTPUT_HANDLE, text); }
 void StdConsole::err(std::string_view text) { write_text(STD_ERROR_HANDLE, text); }
 

@@ -10,6 +10,23 @@
 #include "platform/paths.h"
 
 namespace mxp {
+namespace {
+
+// Writes every byte, retrying short and interrupted writes.
+bool write_all(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
 
 int open_read_only(std::string_view dos_path, uint64_t& length, std::string* host_out) {
   // The exact name first: one system call in the common case.
@@ -61,6 +78,19 @@ OutputFile::~OutputFile() {
   if (owns_fd_) ::close(fd_);
 }
 
+bool write_whole_file(const std::string& host, std::string_view data) {
+  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  // Only a regular file is removed after a failure: a device such as
+  // /dev/null or a pipe named as the file must stay what it is.
+  struct stat st;
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = write_all(fd, data.data(), data.size());
+  if (::close(fd) != 0) ok = false;
+  if (!ok && regular) ::unlink(host.c_str());
+  return ok;
+}
+
 bool OutputFile::create(const std::string& dos_path) {
   std::string device = device_name(dos_path);
   if (device == "NUL") {
@@ -84,16 +114,7 @@ bool OutputFile::drain(const char* data, size_t size) {
   drained_ += size;
   if (limit_ && drained_ > limit_) return false;
   if (discard_) return true;
-  while (size > 0) {
-    ssize_t n = ::write(fd_, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  return write_all(fd_, data, size);
 }
 
 bool OutputFile::close() {

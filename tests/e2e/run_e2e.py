@@ -16,6 +16,10 @@ A case file is a Python module that defines CASES, a list of dicts:
   stdout   expected standard output
   stderr   expected standard error
   status   expected exit status (default 0)
+  stdout_to, stderr_to
+           "/dev/full" (every write fails) or "closed" (the descriptor is
+           not open) in place of capturing that stream; its expected text
+           must then be absent
   note     what the case is about, shown when it fails
   posix_only    why the case cannot hold for the Windows program (a case
                 about POSIX file names); --windows skips it
@@ -52,7 +56,8 @@ import zlib
 
 TIMEOUT_SECONDS = 20
 KNOWN_KEYS = {"name", "files", "args", "env", "outputs", "stdout", "stderr",
-              "status", "note", "posix_only", "windows_only"}
+              "status", "stdout_to", "stderr_to", "note", "posix_only", "windows_only"}
+STREAMS = ("stdout", "stderr")
 # Sanitizer settings pass through so that a report fails the case.
 PASSED_THROUGH = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
 MAX_DIFF_LINES = 40
@@ -142,12 +147,43 @@ def describe(expected, actual):
     return "\n".join("    " + line for line in out)
 
 
+def spawn(command, case, root, env):
+    """Runs the program with each console stream captured, sent to a device
+    or closed, as the case says."""
+    targets = {}
+    closed = []
+    for fd, stream in enumerate(STREAMS, start=1):
+        target = case.get(stream + "_to")
+        if target == "closed":
+            targets[stream] = subprocess.DEVNULL
+            closed.append(fd)
+        elif target is not None:
+            targets[stream] = open(target, "wb")
+        else:
+            targets[stream] = subprocess.PIPE
+    if closed:
+        # The shell closes them just before it becomes the program; cases run
+        # side by side in threads, where a preexec_fn is not safe.
+        command = ["sh", "-c", 'exec "$0" "$@" ' + " ".join("%d>&-" % fd for fd in closed)] + command
+    try:
+        return subprocess.run(command + case.get("args", []), cwd=root, env=env,
+                              stdin=subprocess.DEVNULL, stdout=targets["stdout"],
+                              stderr=targets["stderr"], timeout=TIMEOUT_SECONDS)
+    finally:
+        for target in targets.values():
+            if hasattr(target, "close"):
+                target.close()
+
+
 def run_case(command, case, console_crlf=False):
     """Runs one case with `command` (the program, after any emulator);
     returns a list of failure descriptions."""
     unknown = set(case) - KNOWN_KEYS
     if unknown:
         return ["unknown keys in case: %s" % ", ".join(sorted(unknown))]
+    for stream in STREAMS:
+        if case.get(stream + "_to") is not None and case.get(stream) is not None:
+            return ["%s is not captured when %s_to is given" % (stream, stream)]
     problems = []
     with tempfile.TemporaryDirectory(prefix="mxp-e2e-") as root:
         lay_out(root, case.get("files", {}))
@@ -155,9 +191,7 @@ def run_case(command, case, console_crlf=False):
         env.update({k: os.environ[k] for k in PASSED_THROUGH if k in os.environ})
         env.update(case.get("env", {}))
         try:
-            proc = subprocess.run(command + case.get("args", []), cwd=root,
-                                  env=env, stdin=subprocess.DEVNULL,
-                                  capture_output=True, timeout=TIMEOUT_SECONDS)
+            proc = spawn(command, case, root, env)
         except subprocess.TimeoutExpired:
             return ["timed out after %d s" % TIMEOUT_SECONDS]
 
