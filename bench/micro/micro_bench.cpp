@@ -6,20 +6,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "driver/run.h"
-#include "input/linescan.h"
+#include "input/line_reader.h"
 #include "input/scanner.h"
-#include "input/xfiles.h"
+#include "input/source_files.h"
 #include "macros/body.h"
 #include "macros/invoke.h"
+#include "macros/next_line.h"
 #include "platform/console.h"
+#include "state/run.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ void BM_ScanTypicalLines(benchmark::State& state) {
   for (auto _ : state) {
     for (const char* line : kTypicalLines) {
       mxp::set_buffer_line(run, line);
-      run.scan_pos = run.line_start;
+      run.in.scan_pos = run.in.line_start;
       while (mxp::scan_token(run) != mxp::TOK_EOS) ++tokens;
-      bytes += static_cast<int64_t>(run.line_buf_len);
+      bytes += static_cast<int64_t>(run.in.line_buf_len);
     }
     run.errs.count = 0;
   }
@@ -66,10 +67,10 @@ void BM_ScanTypicalLinesKeepBlanks(benchmark::State& state) {
   for (auto _ : state) {
     for (const char* line : kTypicalLines) {
       mxp::set_buffer_line(run, line);
-      run.scan_pos = run.line_start;
+      run.in.scan_pos = run.in.line_start;
       while (mxp::scan_token(run) != mxp::TOK_EOS) {
       }
-      bytes += static_cast<int64_t>(run.line_buf_len);
+      bytes += static_cast<int64_t>(run.in.line_buf_len);
     }
     run.errs.count = 0;
   }
@@ -111,21 +112,21 @@ void BM_ReadLines(benchmark::State& state) {
   mxp::Run run(con);
   int64_t lines = 0;
   for (auto _ : state) {
-    run.cur_file = mxp::open_source(run, file.path());
-    if (!run.cur_file) {
+    run.in.cur_file = mxp::open_source(run, file.path());
+    if (!run.in.cur_file) {
       state.SkipWithError("cannot open the temporary file");
       return;
     }
     for (;;) {
       mxp::next_line(run);
-      if (run.line_in_buf) break;  // the END line supplied at the end of the file
+      if (run.in.line_in_buf) break;  // the END line supplied at the end of the file
       mxp::finish_line(run);
       ++lines;
     }
-    run.release_file(run.cur_file);
-    run.cur_file = nullptr;
+    run.release_file(run.in.cur_file);
+    run.in.cur_file = nullptr;
     run.errs.count = 0;
-    run.files_read.clear();
+    run.in.files_read.clear();
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
   state.SetItemsProcessed(lines);
@@ -170,10 +171,10 @@ void BM_SubstituteBody(benchmark::State& state) {
     const uint8_t* p = body.data();
     while (*p != 0) {
       p = mxp::substitute_line(run, p);
-      bytes += static_cast<int64_t>(run.line_buf_len);
+      bytes += static_cast<int64_t>(run.in.line_buf_len);
       ++lines;
     }
-    benchmark::DoNotOptimize(run.line_buf.data());
+    benchmark::DoNotOptimize(run.in.line_buf.data());
   }
   state.SetBytesProcessed(bytes);
   state.SetItemsProcessed(lines);

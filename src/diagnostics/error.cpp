@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/run.h"
+#include "state/run.h"
 
 namespace mxp {
 
@@ -96,8 +96,8 @@ void flush_errs(Run& run) {
   q.count = 0;
   for (int i = 0; i < count; ++i) {
     const ErrorEntry& e = error_table[q.slots[i].index - 1];
-    std::string line = run.cur_name + ":" + std::to_string(run.line_no) + " " + severity(e.code) +
-                       " P" + std::to_string(e.code) + ": ";
+    std::string line = run.in.cur_name + ":" + std::to_string(run.in.line_no) + " " + severity(e.code) + " P" +
+                       std::to_string(e.code) + ": ";
     format_message(line, e.message, q.slots[i].text);
     if (run.out.is_open()) {
       std::string file_line = "-----> " + line + "\r\n";
@@ -120,7 +120,7 @@ void fatal_err(Run& run, uint16_t raise, const char* text) {
   }
   const ErrorEntry& e = error_table[index - 1];
   std::string msg = "Fatal Error P" + std::to_string(e.code);
-  if (!run.cur_name.empty()) msg += " (" + run.cur_name + ":" + std::to_string(run.line_no) + ")";
+  if (!run.in.cur_name.empty()) msg += " (" + run.in.cur_name + ":" + std::to_string(run.in.line_no) + ")";
   msg += ": ";
   format_message(msg, e.message, (raise & ERR_TEXT) ? text : nullptr);
   run.console.err(msg);

@@ -10,59 +10,64 @@ struct Run;
 
 // An error index is the 1-based position of an entry in error_table; a raise
 // value adds ERR_TEXT when a text argument goes with it.
+//
+// The indexes follow the table's order, not the printed codes: fatal errors
+// (8000 up) first, then errors (2000 up), then warnings (1000 up). 8011 was
+// not in the original table and 8013 is new, so both are appended at the end
+// where every older index stays as it was.
 constexpr uint16_t ERR_TEXT = 0x4000;
 constexpr uint16_t ERR_INDEX_MASK = 0x3FFF;
 
 enum ErrIndex : uint16_t {
-  E_INTERNAL = 1,          // 8000
-  E_READ_FAILED,           // 8001
-  E_OUT_OF_MEMORY,         // 8002
-  E_STACK_NOT_MARKED,      // 8003
-  E_MACRO_NO_MEMORY,       // 8004
-  E_STACK_NO_MEMORY,       // 8005
-  E_FRAME_POP,             // 8006
-  E_MACRO_TOO_LONG,        // 8007
-  E_NO_INPUT,              // 8008
-  E_OPEN_INPUT,            // 8009
-  E_CREATE_OUTPUT,         // 8010
-  E_INCLUDE_DEPTH,         // 8012
-  E_OPEN_INCLUDE,          // 2000
-  E_NUMBER_OVERFLOW,       // 2001
-  E_ILLEGAL_DIGIT,         // 2002
-  E_NUMBER_SYNTAX,         // 2003
-  E_NO_CLOSING_QUOTE,      // 2004
-  E_STRING_TOO_LONG,       // 2005
-  E_BAD_ENDFOR,            // 2006
-  E_BAD_ENDM,              // 2007
-  E_BAD_ENDREPT,           // 2008
-  E_BAD_EXITM,             // 2009
-  E_BAD_FORMAL,            // 2010
-  E_RUNAWAY_ARGUMENT,      // 2011
-  E_UNEXPECTED_END,        // 2012
-  E_LABEL_REQUIRED,        // 2013
-  E_SWITCH_UNCLOSED,       // 2014
-  E_ENDIF_MISSING,         // 2015
-  E_TOO_MANY_FORMALS,      // 2016
-  E_DIVISION_BY_ZERO,      // 2017
-  E_FORWARD_REFERENCE,     // 2018
-  E_MISSING_ARGUMENT,      // 2019
-  E_MISSING_OPERATOR,      // 2020
-  E_MISSING_PAREN,         // 2021
-  E_OPTION_NO_PREFIX,      // 2022
-  E_OPTION_NEEDS_VALUE,    // 2023
-  E_OPTION_IN_BODY,        // 2024
-  E_OPTION_ENV_ONLY,       // 2025
-  E_EVAL_MALFUNCTION,      // 2026
-  W_INCLUDE_NOT_SET,       // 1000
-  W_STRING_CHARACTER,      // 1001
-  W_LABEL_NOT_ALLOWED,     // 1002
-  W_MISSING_END,           // 1003
-  W_JUNK,                  // 1004
-  W_UNDEFINED_SYMBOL,      // 1005
-  W_SYNTAX,                // 1006
-  W_VALUE_RANGE,           // 1007
-  E_WRITE_OUTPUT,          // 8011, appended so that every older index stays
-  E_WRITE_DEPFILE,         // 8013
+  E_INTERNAL = 1,        // 8000
+  E_READ_FAILED,         // 8001
+  E_OUT_OF_MEMORY,       // 8002
+  E_STACK_NOT_MARKED,    // 8003
+  E_MACRO_NO_MEMORY,     // 8004
+  E_STACK_NO_MEMORY,     // 8005
+  E_FRAME_POP,           // 8006
+  E_MACRO_TOO_LONG,      // 8007
+  E_NO_INPUT,            // 8008
+  E_OPEN_INPUT,          // 8009
+  E_CREATE_OUTPUT,       // 8010
+  E_INCLUDE_DEPTH,       // 8012
+  E_OPEN_INCLUDE,        // 2000
+  E_NUMBER_OVERFLOW,     // 2001
+  E_ILLEGAL_DIGIT,       // 2002
+  E_NUMBER_SYNTAX,       // 2003
+  E_NO_CLOSING_QUOTE,    // 2004
+  E_STRING_TOO_LONG,     // 2005
+  E_BAD_ENDFOR,          // 2006
+  E_BAD_ENDM,            // 2007
+  E_BAD_ENDREPT,         // 2008
+  E_BAD_EXITM,           // 2009
+  E_BAD_FORMAL,          // 2010
+  E_RUNAWAY_ARGUMENT,    // 2011
+  E_UNEXPECTED_END,      // 2012
+  E_LABEL_REQUIRED,      // 2013
+  E_SWITCH_UNCLOSED,     // 2014
+  E_ENDIF_MISSING,       // 2015
+  E_TOO_MANY_FORMALS,    // 2016
+  E_DIVISION_BY_ZERO,    // 2017
+  E_FORWARD_REFERENCE,   // 2018
+  E_MISSING_ARGUMENT,    // 2019
+  E_MISSING_OPERATOR,    // 2020
+  E_MISSING_PAREN,       // 2021
+  E_OPTION_NO_PREFIX,    // 2022
+  E_OPTION_NEEDS_VALUE,  // 2023
+  E_OPTION_IN_BODY,      // 2024
+  E_OPTION_ENV_ONLY,     // 2025
+  E_EVAL_MALFUNCTION,    // 2026
+  W_INCLUDE_NOT_SET,     // 1000
+  W_STRING_CHARACTER,    // 1001
+  W_LABEL_NOT_ALLOWED,   // 1002
+  W_MISSING_END,         // 1003
+  W_JUNK,                // 1004
+  W_UNDEFINED_SYMBOL,    // 1005
+  W_SYNTAX,              // 1006
+  W_VALUE_RANGE,         // 1007
+  E_WRITE_OUTPUT,        // 8011, appended so that every older index stays
+  E_WRITE_DEPFILE,       // 8013
   ERR_COUNT = E_WRITE_DEPFILE
 };
 
@@ -74,8 +79,8 @@ struct ErrorEntry {
 extern const std::array<ErrorEntry, ERR_COUNT> error_table;
 
 constexpr int ERR_QUEUE_SLOTS = 5;
-constexpr int ERR_TEXT_MAX = 31;     // longer text arguments are cut
-constexpr int ERR_PER_LINE = 1;      // only the first diagnostic of a line counts
+constexpr int ERR_TEXT_MAX = 31;  // longer text arguments are cut
+constexpr int ERR_PER_LINE = 1;   // only the first diagnostic of a line counts
 
 struct ErrQueue {
   struct Slot {

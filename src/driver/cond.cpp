@@ -4,12 +4,12 @@
 
 #include "diagnostics/error.h"
 #include "driver/dispatch.h"
-#include "driver/run.h"
-#include "input/linescan.h"
+#include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/invoke.h"
 #include "output/writer.h"
-#include "symbols/parser.h"
+#include "state/run.h"
+#include "symbols/evaluator.h"
 
 namespace mxp {
 namespace {
@@ -20,8 +20,8 @@ void finish_statement(Run& run) {
 }
 
 bool is_if_opener(uint16_t t) {
-  return t == TOK_IF || t == TOK_IFEQ || t == TOK_IFNE || t == TOK_IFB || t == TOK_IFNB ||
-         t == TOK_IFDEF || t == TOK_IFNDEF;
+  return t == TOK_IF || t == TOK_IFEQ || t == TOK_IFNE || t == TOK_IFB || t == TOK_IFNB || t == TOK_IFDEF ||
+         t == TOK_IFNDEF;
 }
 
 // An END met while skipping ends the run; it is written unchanged.

@@ -5,20 +5,21 @@
 
 #include "diagnostics/error.h"
 #include "driver/cond.h"
-#include "driver/run.h"
-#include "input/linescan.h"
+#include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/define.h"
 #include "macros/invoke.h"
+#include "macros/next_line.h"
 #include "macros/repeat.h"
 #include "output/writer.h"
-#include "symbols/parser.h"
+#include "state/run.h"
+#include "symbols/evaluator.h"
 
 namespace mxp {
 namespace {
 
 constexpr const char* NO_LABEL_MACRO = "Badmacro";
-constexpr size_t LABEL_MAX = sizeof(Run::label_text) - 1;  // 31 characters
+constexpr size_t LABEL_MAX = sizeof(StatementHead::label_text) - 1;  // 31 characters
 
 void pass_through(Run& run) {
   finish_line(run);
@@ -27,10 +28,26 @@ void pass_through(Run& run) {
 
 bool label_not_allowed(uint16_t token) {
   switch (token) {
-    case TOK_ENDM: case TOK_EXITM: case TOK_REPT: case TOK_FOR: case TOK_ENDREPT:
-    case TOK_ENDFOR: case TOK_INCLUDE: case TOK_IF: case TOK_IFEQ: case TOK_IFNE:
-    case TOK_IFB: case TOK_IFNB: case TOK_IFDEF: case TOK_IFNDEF: case TOK_ELSE:
-    case TOK_ELSEIF: case TOK_ENDIF: case TOK_SWITCH: case TOK_CASE: case TOK_DEFAULT:
+    case TOK_ENDM:
+    case TOK_EXITM:
+    case TOK_REPT:
+    case TOK_FOR:
+    case TOK_ENDREPT:
+    case TOK_ENDFOR:
+    case TOK_INCLUDE:
+    case TOK_IF:
+    case TOK_IFEQ:
+    case TOK_IFNE:
+    case TOK_IFB:
+    case TOK_IFNB:
+    case TOK_IFDEF:
+    case TOK_IFNDEF:
+    case TOK_ELSE:
+    case TOK_ELSEIF:
+    case TOK_ENDIF:
+    case TOK_SWITCH:
+    case TOK_CASE:
+    case TOK_DEFAULT:
     case TOK_ENDSW:
       return true;
     default:
@@ -40,13 +57,13 @@ bool label_not_allowed(uint16_t token) {
 
 // label EQU expression / label TEQ expression
 void symbol_definition(Run& run, uint16_t token) {
-  if (!run.label_seen) {
+  if (!run.head.label_seen) {
     queue_err(run, E_LABEL_REQUIRED);
     pass_through(run);
     return;
   }
-  sym_entry* sym = run.names.find_sym(run.label_text);
-  if (!sym) sym = run.names.add_sym(run.label_text);
+  sym_entry* sym = run.names.find_sym(run.head.label_text);
+  if (!sym) sym = run.names.add_sym(run.head.label_text);
   run.eval.undef_warn = false;
   uint16_t value = eval_expr(run);
   run.eval.undef_warn = true;
@@ -70,25 +87,25 @@ void include_statement(Run& run) {
   }
   finish_line(run);
   write_include_line(run, search, inc_name);
-  pushinc(run);
-  run.cur_name = inc_name;
+  push_include(run);
+  run.in.cur_name = inc_name;
   if (search && run.include_dirs.empty()) queue_err(run, W_INCLUDE_NOT_SET);
   if (search && !run.include_dirs.empty()) {
     // The first directory of the list that has the file wins; a failure
     // names the path tried in the first one.
     for (const std::string& dir : run.include_dirs) {
-      run.cur_name = dir + inc_name;
-      if ((run.cur_file = open_source(run, run.cur_name))) break;
+      run.in.cur_name = dir + inc_name;
+      if ((run.in.cur_file = open_source(run, run.in.cur_name))) break;
     }
-    if (!run.cur_file) run.cur_name = run.include_dirs.front() + inc_name;
+    if (!run.in.cur_file) run.in.cur_name = run.include_dirs.front() + inc_name;
   } else {
-    run.cur_file = open_source(run, run.cur_name);
+    run.in.cur_file = open_source(run, run.in.cur_name);
   }
-  if (!run.cur_file) {
-    queue_err(run, E_OPEN_INCLUDE | ERR_TEXT, run.cur_name.c_str());
-    popinc(run);
+  if (!run.in.cur_file) {
+    queue_err(run, E_OPEN_INCLUDE | ERR_TEXT, run.in.cur_name.c_str());
+    pop_include(run);
   } else {
-    run.line_no = 0;
+    run.in.line_no = 0;
   }
 }
 
@@ -112,16 +129,16 @@ void closing_statement(Run& run, void (*handler)(Run&)) {
 uint16_t statement_head(Run& run) {
   next_line(run);
   uint16_t t = scan_token(run);
-  run.label_seen = false;
+  run.head.label_seen = false;
   if (t == TOK_CONTROL) {
     finish_line(run);
     return t;
   }
   if (t == TOK_LABEL) {
-    run.label_seen = true;
+    run.head.label_seen = true;
     size_t n = run.scan.tok_text_len < LABEL_MAX ? run.scan.tok_text_len : LABEL_MAX;
-    std::memcpy(run.label_text, run.scan.tok_text, n);
-    run.label_text[n] = 0;
+    std::memcpy(run.head.label_text, run.scan.tok_text, n);
+    run.head.label_text[n] = 0;
     t = scan_token(run);
     if (t == ':') t = scan_token(run);
   }
@@ -129,7 +146,7 @@ uint16_t statement_head(Run& run) {
 }
 
 void dispatch_statement(Run& run, uint16_t token) {
-  if (run.label_seen && label_not_allowed(token)) queue_err(run, W_LABEL_NOT_ALLOWED);
+  if (run.head.label_seen && label_not_allowed(token)) queue_err(run, W_LABEL_NOT_ALLOWED);
   switch (token) {
     case TOK_END:
       pass_through(run);
@@ -140,8 +157,8 @@ void dispatch_statement(Run& run, uint16_t token) {
       symbol_definition(run, token);
       break;
     case TOK_MACRO:
-      if (!run.label_seen) queue_err(run, E_LABEL_REQUIRED);
-      define_macro(run, run.label_seen ? run.label_text : NO_LABEL_MACRO);
+      if (!run.head.label_seen) queue_err(run, E_LABEL_REQUIRED);
+      define_macro(run, run.head.label_seen ? run.head.label_text : NO_LABEL_MACRO);
       break;
     case TOK_ENDM:
       closing_statement(run, end_macro);
@@ -164,8 +181,13 @@ void dispatch_statement(Run& run, uint16_t token) {
     case TOK_INCLUDE:
       include_statement(run);
       break;
-    case TOK_IF: case TOK_IFEQ: case TOK_IFNE: case TOK_IFB: case TOK_IFNB:
-    case TOK_IFDEF: case TOK_IFNDEF:
+    case TOK_IF:
+    case TOK_IFEQ:
+    case TOK_IFNE:
+    case TOK_IFB:
+    case TOK_IFNB:
+    case TOK_IFDEF:
+    case TOK_IFNDEF:
       if_statement(run, token);
       break;
     case TOK_ELSE:

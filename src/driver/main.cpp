@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_main.h"
+#include "driver/run_mxp.h"
 #include "platform/console.h"
 
 int main(int argc, char** argv) {

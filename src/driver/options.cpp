@@ -3,9 +3,9 @@
 #include <array>
 #include <cctype>
 
-#include "driver/run.h"
-#include "input/scansubs.h"
+#include "input/lexemes.h"
 #include "platform/paths.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
@@ -13,8 +13,8 @@ namespace {
 struct OptionRow {
   const char* long_name;
   const char* short_name;
-  uint16_t Options::*flag;       // a switch, or
-  std::string Options::*text;    // a text option
+  uint16_t Options::*flag;     // a switch, or
+  std::string Options::*text;  // a text option
 };
 
 // Searched in this order; the first row whose long or short name matches wins.
@@ -77,8 +77,9 @@ void define_option_symbol(Run& run, const std::string& text) {
   if (*p == ',') {
     ++p;
     while (*p == ' ' || *p == '\t') ++p;
-    // Only a number is taken; anything else leaves the value 1.
-    if (has_flag(*p, CF_DECIMAL)) value = scan_number(run, p);
+    // Whatever follows is read as the number scanner reads a number, so
+    // "FFH" is 255 and "FF" draws 2002; nothing at all is 0.
+    value = scan_number(run, p);
   }
   sym_entry* sym = run.names.find_sym(name.c_str());
   if (!sym) sym = run.names.add_sym(name.c_str());

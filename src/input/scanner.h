@@ -1,12 +1,15 @@
-// Token codes and the scanner's state.
+// The token scanner: token codes, the scanner's state, and scan_token.
 #pragma once
 
 #include <cstdint>
 
 namespace mxp {
 
+struct Run;
+
 // Codes 0 to 255 are one-character tokens; the kinds and keywords follow.
-// Keep in step with the keyword tables in scansubs.cpp.
+// Keep in step with the keyword tables in lexemes.cpp. 270, 271 and 298 are
+// not used: every code keeps the number it has always had.
 enum Token : uint16_t {
   TOK_EOS = 256,
   TOK_NUMBER = 257,
@@ -51,8 +54,8 @@ enum Token : uint16_t {
   TOK_SET = 299,
 };
 
-constexpr uint16_t IDENT_MAX = 32;       // significant characters of a name
-constexpr uint16_t STRING_MAX = 256;     // characters kept of a string
+constexpr uint16_t IDENT_MAX = 32;    // significant characters of a name
+constexpr uint16_t STRING_MAX = 256;  // characters kept of a string
 
 struct ScanState {
   char tok_text[STRING_MAX + 1] = {};  // text of the last token, zero-terminated
@@ -66,5 +69,13 @@ struct ScanState {
   bool skip_blanks = true;             // clear: blank runs come back as TOK_BLANKS
   bool in_body = false;                // set while a body is captured
 };
+
+// Scans the next token of the current line from scan_pos: its code is the
+// return value, its text and value are left in run.scan. A label is an
+// identifier in column 1; a '%' word is a directive only when it is one.
+uint16_t scan_token(Run& run);
+
+// Puts the last token back: the next scan_token returns it again.
+void unscan(Run& run);
 
 }  // namespace mxp

@@ -3,18 +3,19 @@
 #include <cstring>
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
-#include "input/linescan.h"
-#include "input/scansubs.h"
+#include "input/lexemes.h"
+#include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/body.h"
+#include "macros/next_line.h"
 #include "output/writer.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
 
 void append_raw(Run& run, const uint8_t* from, const uint8_t* to) {
-  std::vector<uint8_t>& out = run.body_line;
+  std::vector<uint8_t>& out = run.def.body_line;
   for (; from < to; ++from) {
     if (needs_escape(*from)) {
       out.push_back(REF);
@@ -26,13 +27,12 @@ void append_raw(Run& run, const uint8_t* from, const uint8_t* to) {
 }
 
 void append_ref(Run& run, int k) {
-  run.body_line.push_back(REF);
-  run.body_line.push_back(static_cast<uint8_t>(k));
+  run.def.body_line.push_back(REF);
+  run.def.body_line.push_back(static_cast<uint8_t>(k));
 }
 
 // The current token's characters as they stand in the line.
-void copy_token(Run& run) { append_raw(run, run.scan.tok_start, run.scan_pos); }
-
+void copy_token(Run& run) { append_raw(run, run.scan.tok_start, run.in.scan_pos); }
 
 bool ends_run(uint8_t c) { return c == '"' || c == '\\' || c == ' ' || c == '\t' || c == '&'; }
 
@@ -41,7 +41,7 @@ void encode_string(Run& run) {
   const ScanState& s = run.scan;
   const auto* text = reinterpret_cast<const uint8_t*>(s.tok_text);
   size_t len = s.tok_text_len;
-  run.body_line.push_back(s.tok_quote);
+  run.def.body_line.push_back(s.tok_quote);
   size_t i = 0;
   while (i < len) {
     uint8_t c = text[i];
@@ -72,7 +72,7 @@ void encode_string(Run& run) {
       i = j;
     }
   }
-  run.body_line.push_back(s.tok_quote);
+  run.def.body_line.push_back(s.tok_quote);
 }
 
 void encode_token(Run& run, uint16_t tok) {
@@ -93,7 +93,7 @@ bool ends_label_field(uint16_t tok) { return tok == TOK_BLANKS || tok == ':' || 
 // token: the first token of the operation field, copied as written.
 uint16_t start_body_line(Run& run) {
   next_line(run);
-  run.body_line.clear();
+  run.def.body_line.clear();
   uint16_t t = scan_token(run);
   if (t == TOK_EOS || t == TOK_CONTROL) {
     copy_token(run);
@@ -109,8 +109,10 @@ uint16_t start_body_line(Run& run) {
       t = scan_token(run);
       copy_token(run);
       if (ends_label_field(t)) break;
-    } else {
+    } else if (t == TOK_NAME || t == TOK_LABEL) {
       encode_token(run, t);
+    } else {
+      copy_token(run);  // strings and numbers of the label field stay as written
     }
     t = scan_token(run);
   }
@@ -126,10 +128,10 @@ uint16_t start_body_line(Run& run) {
 
 // The rest of the line as written, then the line feed.
 void finish_body_line(Run& run) {
-  const uint8_t* p = run.scan_pos;
+  const uint8_t* p = run.in.scan_pos;
   const uint8_t* lf = skip_line(p) - 1;
   append_raw(run, p, lf);
-  run.body_line.push_back('\n');
+  run.def.body_line.push_back('\n');
 }
 
 void enter_capture(Run& run) {
@@ -144,20 +146,20 @@ void leave_capture(Run& run) {
 
 }  // namespace
 
-void formals_clear(Run& run) { run.formal_total = 0; }
+void formals_clear(Run& run) { run.def.formal_total = 0; }
 
 int formal_add(Run& run, const char* text) {
-  if (run.formal_total == FORMALS_MAX) {
+  if (run.def.formal_total == FORMALS_MAX) {
     queue_err(run, E_TOO_MANY_FORMALS);
     return 0;
   }
-  run.formal_names[static_cast<size_t>(run.formal_total)] = text;
-  return ++run.formal_total;
+  run.def.formal_names[static_cast<size_t>(run.def.formal_total)] = text;
+  return ++run.def.formal_total;
 }
 
 int formal_index(const Run& run, const char* name, size_t len) {
-  for (int k = 0; k < run.formal_total; ++k) {
-    const std::string& f = run.formal_names[static_cast<size_t>(k)];
+  for (int k = 0; k < run.def.formal_total; ++k) {
+    const std::string& f = run.def.formal_names[static_cast<size_t>(k)];
     if (f.size() == len && std::memcmp(f.data(), name, len) == 0) return k + 1;
   }
   return 0;
@@ -195,7 +197,7 @@ uint8_t capture_body(Run& run, bool keep) {
         cur = scan_token(run);
         if (cur == '^') {
           cur = scan_token(run);
-          if (cur == '&') run.body_line.push_back(LITERAL_AMP);
+          if (cur == '&') run.def.body_line.push_back(LITERAL_AMP);
           else copy_token(run);
         } else {
           encode_token(run, cur);
@@ -229,7 +231,7 @@ uint8_t capture_body(Run& run, bool keep) {
         break;
     }
     if (keep && store)
-      run.stack.push_bytes(run, run.body_line.data(), static_cast<uint32_t>(run.body_line.size()));
+      run.stack.push_bytes(run, run.def.body_line.data(), static_cast<uint32_t>(run.def.body_line.size()));
   }
   leave_capture(run);
   return static_cast<uint8_t>(locals);

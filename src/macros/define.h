@@ -1,12 +1,27 @@
 // %MACRO definitions, the formal-name list and the capture of bodies.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace mxp {
 
 struct Run;
+
+constexpr int FORMALS_MAX = 32;  // entries of the formal-name list
+constexpr int FORMALS_PER_STATEMENT = 16;
+
+// The formal-name list of the definition or block being read, and the body
+// line being encoded. Entry k of the list is parameter k (1-based) of the
+// stored body: formals first, then the %LOCAL names.
+struct DefineState {
+  std::array<std::string, FORMALS_MAX> formal_names;
+  int formal_total = 0;
+  std::vector<uint8_t> body_line;
+};
 
 // name %MACRO formal, ...  ...  %ENDM
 void define_macro(Run& run, const char* name);

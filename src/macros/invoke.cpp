@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
-#include "input/linescan.h"
+#include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/body.h"
 #include "output/writer.h"
-#include "symbols/parser.h"
+#include "state/run.h"
+#include "symbols/evaluator.h"
 
 namespace mxp {
 namespace {
@@ -57,13 +57,13 @@ void bracketed_argument(Run& run) {
       if (--depth == 0) return;
     } else if (t == '^') {
       // The next character is taken as it is, not as a token.
-      uint8_t c = *run.scan_pos;
+      uint8_t c = *run.in.scan_pos;
       if (c == '\n') {
         queue_err(run, E_RUNAWAY_ARGUMENT);
         return;
       }
       run.stack.push_bytes(run, &c, 1);
-      ++run.scan_pos;
+      ++run.in.scan_pos;
       continue;
     }
     run.stack.push_token(run);
@@ -156,7 +156,7 @@ void macro_call(Run& run, const macro_entry* m) {
 }
 
 const uint8_t* substitute_line(Run& run, const uint8_t* p) {
-  std::vector<uint8_t>& buf = run.line_buf;
+  std::vector<uint8_t>& buf = run.in.line_buf;
   if (buf.size() < LINE_BUF_MIN) buf.resize(LINE_BUF_MIN);
   uint8_t* out = buf.data();
   uint8_t* room_end = out + buf.size() - 1;  // a byte stays for the terminator
@@ -206,7 +206,7 @@ const uint8_t* substitute_line(Run& run, const uint8_t* p) {
     after_ref = false;
   }
   *out = 0;
-  run.line_buf_len = static_cast<size_t>(out - buf.data());
+  run.in.line_buf_len = static_cast<size_t>(out - buf.data());
   return p;
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "macros/stack.h"
+#include "macros/expansion_stack.h"
 
 namespace mxp {
 

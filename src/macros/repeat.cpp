@@ -3,21 +3,21 @@
 #include <cstring>
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
-#include "input/linescan.h"
+#include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/define.h"
 #include "macros/invoke.h"
 #include "output/writer.h"
-#include "symbols/parser.h"
+#include "state/run.h"
+#include "symbols/evaluator.h"
 
 namespace mxp {
 namespace {
 
-constexpr const char* UNNAMED = "& & &";          // equals no name
+constexpr const char* UNNAMED = "& & &";                    // equals no name
 constexpr const char* VALUE_ROOM = "                    ";  // 20 blanks for the loop value
 constexpr int LIST_ITEMS_MAX = 16;
-constexpr uint32_t LABEL_SLOT = 8;                // "??65535" and its terminator
+constexpr uint32_t LABEL_SLOT = 8;  // "??65535" and its terminator
 
 void finish_statement(Run& run) {
   finish_line(run);
@@ -38,7 +38,7 @@ bool counted_goes_on(int32_t value, int16_t limit, int16_t step) {
 // The loop value as "%d" would write it, in place.
 void write_value(Run& run) {
   expansion_frame& f = run.stack.frame;
-  char* out = reinterpret_cast<char*>(run.stack.text_at(f.texts[0]));
+  char* out = reinterpret_cast<char*>(run.stack.text_at(f.texts[SLOT_VALUE]));
   int32_t v = f.value;
   if (v < 0) {
     *out++ = '-';
@@ -74,7 +74,7 @@ void push_labels(Run& run) {
 
 void rewind(Run& run) {
   expansion_frame& f = run.stack.frame;
-  f.read_pos = {nullptr, f.texts[1]};
+  f.read_pos = {nullptr, f.texts[SLOT_BODY]};
   write_labels(run);
 }
 
@@ -114,16 +114,16 @@ void next_iteration(Run& run, bool stop) {
       }
       case FRAME_LIST:
         if (++f.value <= f.limit) {
-          f.texts[0] = f.texts[f.value];
+          f.texts[SLOT_VALUE] = f.texts[f.value];
           rewind(run);
           return;
         }
         break;
       case FRAME_CHARS: {
-        uint8_t c = *st.text_at(f.texts[2]);
+        uint8_t c = *st.text_at(f.texts[SLOT_NEXT_CHAR]);
         if (c != 0) {
-          *st.text_at(f.texts[0]) = c;
-          ++f.texts[2];
+          *st.text_at(f.texts[SLOT_VALUE]) = c;
+          ++f.texts[SLOT_NEXT_CHAR];
           rewind(run);
           return;
         }
@@ -148,7 +148,7 @@ void capture_block(Run& run, bool skip, int first) {
   st.push_bytes(run, "", 1);
   resume_enclosing_after_block(run);
   st.frame.expanding = true;
-  st.frame.texts[1] = body;
+  st.frame.texts[SLOT_BODY] = body;
   st.frame.read_pos = {nullptr, body};
   push_labels(run);
 }
@@ -175,10 +175,10 @@ void counted_for(Run& run) {
   if (t != TOK_EOS) queue_err(run, W_JUNK);
   finish_statement(run);
   bool empty = !counted_goes_on(f.value, f.limit, f.step);
-  capture_block(run, empty, 2);
+  capture_block(run, empty, SLOT_COUNTED_LOCALS);
   write_listoff_line(run);
   ExpansionStack& st = run.stack;
-  st.frame.texts[0] = st.push_text(run, VALUE_ROOM, true);
+  st.frame.texts[SLOT_VALUE] = st.push_text(run, VALUE_ROOM, true);
   write_value(run);
   if (empty) end_empty_block(run);
   else ++run.expansion_depth;
@@ -188,24 +188,24 @@ void counted_for(Run& run) {
 void list_for(Run& run) {
   ExpansionStack& st = run.stack;
   st.frame.kind = FRAME_LIST;
-  st.frame.value = 2;
+  st.frame.value = SLOT_ITEMS;  // the item in hand
   uint16_t items[LIST_ITEMS_MAX];
   int n = 0;
   bool done = false;
   while (!done && n < LIST_ITEMS_MAX) items[n++] = read_argument(run, done);
   if (!done) queue_err(run, W_JUNK);
   finish_statement(run);
-  st.frame.limit = static_cast<int16_t>(n + 1);
+  st.frame.limit = static_cast<int16_t>(SLOT_ITEMS + n - 1);
   bool empty = n == 1 && *st.text_at(items[0]) == 0;
   for (int i = 0; i < n; ++i) formal_add(run, UNNAMED);
-  capture_block(run, empty, n + 2);
+  capture_block(run, empty, SLOT_ITEMS + n);
   write_listoff_line(run);
   if (empty) {
     end_empty_block(run);
     return;
   }
-  for (int i = 0; i < n; ++i) st.frame.texts[2 + i] = items[i];
-  st.frame.texts[0] = items[0];
+  for (int i = 0; i < n; ++i) st.frame.texts[SLOT_ITEMS + i] = items[i];
+  st.frame.texts[SLOT_VALUE] = items[0];
   ++run.expansion_depth;
 }
 
@@ -219,15 +219,15 @@ void chars_for(Run& run) {
   finish_statement(run);
   formal_add(run, UNNAMED);
   bool empty = *st.text_at(text) == 0;
-  capture_block(run, empty, 3);
+  capture_block(run, empty, SLOT_NEXT_CHAR + 1);
   write_listoff_line(run);
   if (empty) {
     end_empty_block(run);
     return;
   }
-  st.frame.texts[0] = st.push_text(run, " ", true);
-  *st.text_at(st.frame.texts[0]) = *st.text_at(text);
-  st.frame.texts[2] = static_cast<uint16_t>(text + 1);
+  st.frame.texts[SLOT_VALUE] = st.push_text(run, " ", true);
+  *st.text_at(st.frame.texts[SLOT_VALUE]) = *st.text_at(text);
+  st.frame.texts[SLOT_NEXT_CHAR] = static_cast<uint16_t>(text + 1);
   ++run.expansion_depth;
 }
 
@@ -246,9 +246,9 @@ void rept_statement(Run& run) {
     st.frame.limit = static_cast<int16_t>(count);
     st.frame.step = 1;
   }
-  capture_block(run, count == 0, 2);
+  capture_block(run, count == 0, SLOT_COUNTED_LOCALS);
   if (count != 0) {
-    st.frame.texts[0] = st.push_text(run, VALUE_ROOM, true);
+    st.frame.texts[SLOT_VALUE] = st.push_text(run, VALUE_ROOM, true);
     write_listoff_line(run);
     ++run.expansion_depth;
   }
@@ -276,7 +276,7 @@ void for_statement(Run& run) {
     default:
       queue_err(run, W_SYNTAX);
       finish_statement(run);
-      capture_block(run, true, 2);
+      capture_block(run, true, SLOT_COUNTED_LOCALS);
       end_empty_block(run);
       break;
   }

@@ -1,18 +1,15 @@
 #include "output/writer.h"
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
-#include "input/linescan.h"
+#include "input/line_reader.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
 
-constexpr uint16_t PROGRESS_LINES = 10;  // lines per dot
-constexpr uint16_t PROGRESS_DOTS = 50;   // dots per console line
-
 // Inside expansions comment lines and commented statements are left out.
 bool hide_comment_line(const Run& run) {
-  return run.expansion_depth > 0 && !run.opt.showcomments && *run.line_start == ';';
+  return run.expansion_depth > 0 && !run.opt.showcomments && *run.in.line_start == ';';
 }
 
 bool hide_statement(const Run& run) { return run.expansion_depth > 0 && !run.opt.showcomments; }
@@ -22,9 +19,7 @@ void report_line(Run& run) {
   if (run.errs.count) flush_errs(run);
 }
 
-void write_current(Run& run, const uint8_t* from) {
-  out_write(run, from, static_cast<size_t>(line_end(run) - from));
-}
+void write_current(Run& run, const uint8_t* from) { out_write(run, from, static_cast<size_t>(line_end(run) - from)); }
 
 }  // namespace
 
@@ -33,21 +28,21 @@ void out_write(Run& run, const void* data, size_t size) {
 }
 
 void write_line(Run& run) {
-  if (!hide_comment_line(run)) write_current(run, run.line_start);
+  if (!hide_comment_line(run)) write_current(run, run.in.line_start);
   report_line(run);
 }
 
 void write_statement(Run& run) {
   if (!hide_statement(run)) {
     out_write(run, ";", 1);
-    write_current(run, run.line_start);
+    write_current(run, run.in.line_start);
   }
   report_line(run);
 }
 
 void write_call_line(Run& run, const uint8_t* name_pos) {
   if (!hide_comment_line(run)) {
-    out_write(run, run.line_start, static_cast<size_t>(name_pos - run.line_start));
+    out_write(run, run.in.line_start, static_cast<size_t>(name_pos - run.in.line_start));
     out_write(run, ";", 1);
     write_current(run, name_pos);
   }
@@ -71,18 +66,5 @@ void write_include_line(Run& run, bool search, std::string_view name) {
 }
 
 void write_resetln(Run& run) { out_write(run, "$RESETLN\r\n"); }
-
-void show_progress(Run& run) {
-  if (!run.opt.verbose) return;
-  if (++run.progress_lines == PROGRESS_LINES) {
-    run.progress_lines = 0;
-    run.console.out(".");
-    ++run.progress_dots;
-  }
-  if (run.progress_dots == PROGRESS_DOTS) {
-    run.progress_dots = 0;
-    run.console.out("\n");
-  }
-}
 
 }  // namespace mxp

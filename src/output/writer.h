@@ -1,4 +1,4 @@
-// Writers of the expansion file and the progress display.
+// Writers of the expansion file.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,5 @@ void write_resetln(Run& run);
 // Raw bytes into the expansion file; a failed write is fatal.
 void out_write(Run& run, const void* data, size_t size);
 inline void out_write(Run& run, std::string_view text) { out_write(run, text.data(), text.size()); }
-
-void show_progress(Run& run);
 
 }  // namespace mxp

@@ -53,8 +53,7 @@ bool same_file(std::string_view dos_a, std::string_view dos_b) {
   std::string a = find_host_file(dos_a);
   std::string b = find_host_file(dos_b);
   struct stat sa, sb;
-  if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
-    return false;
+  if (a.empty() || b.empty() || ::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 

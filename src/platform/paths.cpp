@@ -118,8 +118,8 @@ bool is_directory(std::string_view dos_path) {
 }
 
 std::string device_name(std::string_view name) {
-  static constexpr std::array<std::string_view, 10> devices = {
-      "AUX", "COM1", "COM2", "CON", "LST", "PRN", "LPT1", "LPT2", "LPT3", "NUL"};
+  static constexpr std::array<std::string_view, 10> devices = {"AUX", "COM1", "COM2", "CON",  "LST",
+                                                               "PRN", "LPT1", "LPT2", "LPT3", "NUL"};
   std::string upper(name);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   for (std::string_view d : devices)

@@ -11,9 +11,9 @@ namespace mxp {
 // dir "\SRC\", name "PROG" and ext ".ASM". Both '\' and '/' separate.
 struct PathParts {
   std::string drive;
-  std::string dir;   // keeps its trailing separator
+  std::string dir;  // keeps its trailing separator
   std::string name;
-  std::string ext;   // keeps its dot
+  std::string ext;  // keeps its dot
 };
 
 PathParts split_path(std::string_view path);

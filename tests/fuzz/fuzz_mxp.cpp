@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_main.h"
+#include "driver/run_mxp.h"
 #include "platform/console.h"
 
 namespace {
@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> args = {"S.ASM"};
   if (input.substr(0, OPTS_PREFIX.size()) == OPTS_PREFIX) {
     size_t eol = input.find('\n');
-    std::string_view words = input.substr(OPTS_PREFIX.size(), eol == std::string_view::npos ? std::string_view::npos : eol - OPTS_PREFIX.size());
+    std::string_view words = input.substr(
+        OPTS_PREFIX.size(), eol == std::string_view::npos ? std::string_view::npos : eol - OPTS_PREFIX.size());
     size_t start = 0;
     while (start < words.size()) {
       size_t end = words.find(' ', start);

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
-#include "input/linescan.h"
+#include "input/line_reader.h"
 #include "input/scanner.h"
 #include "platform/console.h"
-#include "symbols/lookup.h"
-#include "symbols/parser.h"
+#include "state/run.h"
+#include "symbols/evaluator.h"
+#include "symbols/name_table.h"
 
 namespace mxp {
 namespace {
@@ -21,9 +21,9 @@ constexpr int ANY = -1;
 
 struct ExprCase {
   std::string expr;
-  int value;          // or ANY
+  int value;  // or ANY
   bool forward_ref;
-  uint16_t diag;      // code of the first diagnostic, 0 for none
+  uint16_t diag;            // code of the first diagnostic, 0 for none
   uint16_t left = TOK_EOS;  // the token the caller reads next
 };
 
@@ -41,7 +41,7 @@ class ExprLine {
     undef->value = 3;
     undef->flags = SYM_UNDEF;
     set_buffer_line(run_, (" " + expr + "\r\n").c_str());
-    run_.scan_pos = run_.line_start;
+    run_.in.scan_pos = run_.in.line_start;
   }
   Run& run() { return run_; }
   uint16_t diag() const { return run_.errs.count ? error_table[run_.errs.slots[0].index - 1].code : 0; }
@@ -223,14 +223,9 @@ struct CondCase {
 std::ostream& operator<<(std::ostream& os, const CondCase& c) { return os << "'" << c.expr << "'"; }
 
 const CondCase COND_CASES[] = {
-    {"1+1", 2, 0},
-    {"FOO", 0, 2018},
-    {"FOO+3", 3, 2018},
-    {"$", 0, 2018},
-    {"5 +", 0, 2019},   // the evaluator's own report comes first
-    {"", 0, 2019},
-    {"UNDEF", 3, 1005},
-    {"5/0", 0, 2017},
+    {"1+1", 2, 0},  {"FOO", 0, 2018},   {"FOO+3", 3, 2018},
+    {"$", 0, 2018}, {"5 +", 0, 2019},  // the evaluator's own report comes first
+    {"", 0, 2019},  {"UNDEF", 3, 1005}, {"5/0", 0, 2017},
 };
 
 class CondTable : public ::testing::TestWithParam<CondCase> {};

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "driver/options.h"
-#include "driver/run.h"
 #include "platform/paths.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
@@ -41,8 +41,8 @@ TEST_F(MakeMxpName, FollowsTheMacfileTable) {
       {"OUT.LST", "OUT.LST"},
       {".LST", "PROG.LST"},
       {"D:\\TMP\\", "D:\\TMP\\PROG.mxp"},
-      {"D:\\TMP", "D:\\TMP\\PROG.mxp"},        // a directory
-      {"D:\\NOTDIR", "D:\\NOTDIR.mxp"},        // not a directory
+      {"D:\\TMP", "D:\\TMP\\PROG.mxp"},  // a directory
+      {"D:\\NOTDIR", "D:\\NOTDIR.mxp"},  // not a directory
       {"nul", "NUL"},
       {"Con.txt", "CON"},
       {"C:\\X\\lpt1", "LPT1"},
@@ -76,11 +76,16 @@ TEST(ParseOption, AppliesWordsInTableOrder) {
     uint16_t Options::*flag;
     uint16_t expected;
   } steps[] = {
-      {"QUIET", &Options::quiet, 1},          {"noquiet", &Options::quiet, 0},
-      {"QUIET=0", &Options::quiet, 1},        {"NoVb", &Options::verbose, 0},
-      {"vb", &Options::verbose, 1},           {"NOADS", &Options::asmdirs, 0},
-      {"asmdirs(x)", &Options::asmdirs, 1},   {"SC", &Options::showcomments, 1},
-      {"noExpandComments", &Options::expandcomments, 0}, {"EC", &Options::expandcomments, 1},
+      {"QUIET", &Options::quiet, 1},
+      {"noquiet", &Options::quiet, 0},
+      {"QUIET=0", &Options::quiet, 1},
+      {"NoVb", &Options::verbose, 0},
+      {"vb", &Options::verbose, 1},
+      {"NOADS", &Options::asmdirs, 0},
+      {"asmdirs(x)", &Options::asmdirs, 1},
+      {"SC", &Options::showcomments, 1},
+      {"noExpandComments", &Options::expandcomments, 0},
+      {"EC", &Options::expandcomments, 1},
   };
   for (const Step& s : steps) {
     parse_option(run, s.word);
@@ -95,9 +100,9 @@ TEST(ParseOption, TextValuesAndUnknownWords) {
     const char* word;
     const char* macfile;
   } steps[] = {
-      {"MF=OUT.LST", "OUT.LST"}, {"XYZ", "OUT.LST"},   {"MACFILES=X", "OUT.LST"},
-      {"MF", ""},                {"macfile(a b)", "a"}, {"MF()", ""},
-      {"NOMF=Y", "Y"},           {"MF=", ""},           {"MF(x) y", "x"},
+      {"MF=OUT.LST", "OUT.LST"}, {"XYZ", "OUT.LST"}, {"MACFILES=X", "OUT.LST"}, {"MF", ""},
+      {"macfile(a b)", "a"},     {"MF()", ""},       {"NOMF=Y", "Y"},           {"MF=", ""},
+      {"MF(x) y", "x"},
   };
   for (const Step& s : steps) {
     parse_option(run, s.word);
@@ -134,10 +139,12 @@ TEST(DefineOption, BadValuesDefineNothingFromTheBadPart) {
   EXPECT_EQ(run.names.find_sym("-X"), nullptr);
   EXPECT_EQ(run.names.find_sym("X"), nullptr);
   EXPECT_EQ(run.names.find_sym(""), nullptr);
+  // After the comma the number scanner reads whatever stands there: a bare
+  // suffix and an empty text both give 0.
   parse_option(run, "DF=B,Q");
   parse_option(run, "DF=C,");
-  EXPECT_EQ(run.names.find_sym("B")->value, 1);
-  EXPECT_EQ(run.names.find_sym("C")->value, 1);
+  EXPECT_EQ(run.names.find_sym("B")->value, 0);
+  EXPECT_EQ(run.names.find_sym("C")->value, 0);
 }
 
 TEST(DefineOption, NumberDiagnosticsAreQueued) {

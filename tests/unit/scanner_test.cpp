@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
-#include "input/linescan.h"
+#include "input/line_reader.h"
 #include "input/scanner.h"
 #include "platform/console.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
@@ -21,8 +21,8 @@ constexpr int ANY = -1;  // field not checked
 struct Tok {
   uint16_t code;
   std::string text;
-  int value;      // tok_value, or ANY
-  uint16_t len;   // tok_len
+  int value;        // tok_value, or ANY
+  uint16_t len;     // tok_len
   int start = ANY;  // offset of tok_start in the line, or ANY
 };
 
@@ -47,13 +47,13 @@ class ScanLine {
  public:
   explicit ScanLine(const std::string& line, bool skip_blanks = true) : run_(con_) {
     set_buffer_line(run_, (line + "\r\n").c_str());
-    run_.scan_pos = run_.line_start;
+    run_.in.scan_pos = run_.in.line_start;
     run_.scan.skip_blanks = skip_blanks;
   }
   Run& run() { return run_; }
   uint16_t next() { return scan_token(run_); }
-  int start() const { return static_cast<int>(run_.scan.tok_start - run_.line_start); }
-  int pos() const { return static_cast<int>(run_.scan_pos - run_.line_start); }
+  int start() const { return static_cast<int>(run_.scan.tok_start - run_.in.line_start); }
+  int pos() const { return static_cast<int>(run_.in.scan_pos - run_.in.line_start); }
   std::string text() const { return run_.scan.tok_text; }
 
  private:
@@ -63,22 +63,33 @@ class ScanLine {
 
 std::string chars(int n, char c) { return std::string(static_cast<size_t>(n), c); }
 
-const std::string NAME40 = "abcdefghij" "ABCDEFGHIJ" "klmnopqrst" "KLMNOPQRST";
-const std::string NAME40_CUT = "ABCDEFGHIJ" "ABCDEFGHIJ" "KLMNOPQRST" "KL";
+const std::string NAME40 =
+    "abcdefghij"
+    "ABCDEFGHIJ"
+    "klmnopqrst"
+    "KLMNOPQRST";
+const std::string NAME40_CUT =
+    "ABCDEFGHIJ"
+    "ABCDEFGHIJ"
+    "KLMNOPQRST"
+    "KL";
 
 const ScanCase SCAN_CASES[] = {
     // Names, labels and keywords.
-    {"name upper-cased", "\tmov ax,1",
-     {{TOK_NAME, "MOV", ANY, 3, 1}, {TOK_NAME, "AX", ANY, 2, 5}, {',', "", ANY, 1, 7},
-      {TOK_NUMBER, "", 1, 1, 8}}},
+    {"name upper-cased",
+     "\tmov ax,1",
+     {{TOK_NAME, "MOV", ANY, 3, 1}, {TOK_NAME, "AX", ANY, 2, 5}, {',', "", ANY, 1, 7}, {TOK_NUMBER, "", 1, 1, 8}}},
     {"identifier characters", "\t.a?_b.1 ?Z", {{TOK_NAME, ".A?_B.1", ANY, 7}, {TOK_NAME, "?Z", ANY, 2}}},
     {"label in column 1 is not looked up", "END EQU", {{TOK_LABEL, "END", ANY, 3, 0}, {TOK_EQU, "EQU", 0, 3, 4}}},
     {"operator word in column 1 is a label", "not", {{TOK_LABEL, "NOT", ANY, 3, 0}}},
     {"label with colon", "start:\tmov", {{TOK_LABEL, "START", ANY, 5}, {':', "", ANY, 1}, {TOK_NAME, "MOV", ANY, 3}}},
-    {"identifier of 40 is cut to 32 and consumed whole", "\t" + NAME40 + " X",
+    {"identifier of 40 is cut to 32 and consumed whole",
+     "\t" + NAME40 + " X",
      {{TOK_NAME, NAME40_CUT, ANY, 32, 1}, {TOK_NAME, "X", ANY, 1, 42}}},
     {"label of 40 is cut to 32", NAME40 + ":", {{TOK_LABEL, NAME40_CUT, ANY, 32, 0}, {':', "", ANY, 1, 40}}},
-    {"directive words without % are names", "\tendm include", {{TOK_NAME, "ENDM", ANY, 4}, {TOK_NAME, "INCLUDE", ANY, 7}}},
+    {"directive words without % are names",
+     "\tendm include",
+     {{TOK_NAME, "ENDM", ANY, 4}, {TOK_NAME, "INCLUDE", ANY, 7}}},
     {"keyword prefix is no keyword", "\tNOTE ANDS", {{TOK_NAME, "NOTE", ANY, 4}, {TOK_NAME, "ANDS", ANY, 4}}},
 
     // Numbers with a suffix or none.
@@ -106,14 +117,24 @@ const ScanCase SCAN_CASES[] = {
     {"number then punctuation", "\t5+3", {{TOK_NUMBER, "", 5, 1}, {'+', "", ANY, 1}, {TOK_NUMBER, "", 3, 1}}},
 
     // '$': control, number or TOK_HERE.
-    {"$ in column 1 is control", "$SETLN(X)", {{TOK_CONTROL, "$", ANY, 1, 0}, {TOK_NAME, "SETLN", ANY, 5},
-                                                {'(', "", ANY, 1}, {TOK_NAME, "X", ANY, 1}, {')', "", ANY, 1}}},
+    {"$ in column 1 is control",
+     "$SETLN(X)",
+     {{TOK_CONTROL, "$", ANY, 1, 0},
+      {TOK_NAME, "SETLN", ANY, 5},
+      {'(', "", ANY, 1},
+      {TOK_NAME, "X", ANY, 1},
+      {')', "", ANY, 1}}},
     {"$FF", "\t$FF", {{TOK_NUMBER, "", 255, 3}}},
     {"$ leading zeros skipped but counted in the length", "\t$0001FFF", {{TOK_NUMBER, "", 0x1FFF, 8}}},
     {"$1FFFF overflows", "\t$1FFFF", {{TOK_NUMBER, "", 0xFFFF, 6}}, 2001},
     {"$ alone is TOK_HERE", "\t$", {{TOK_HERE, "", ANY, 1}}},
-    {"$ before a non-hex character", "\t$+2 $G", {{TOK_HERE, "", ANY, 1}, {'+', "", ANY, 1}, {TOK_NUMBER, "", 2, 1},
-                                                {TOK_HERE, "", ANY, 1}, {TOK_NAME, "G", ANY, 1}}},
+    {"$ before a non-hex character",
+     "\t$+2 $G",
+     {{TOK_HERE, "", ANY, 1},
+      {'+', "", ANY, 1},
+      {TOK_NUMBER, "", 2, 1},
+      {TOK_HERE, "", ANY, 1},
+      {TOK_NAME, "G", ANY, 1}}},
 
     // '@' and '&'.
     {"@777", "\t@777", {{TOK_NUMBER, "", 511, 4}}},
@@ -136,13 +157,22 @@ const ScanCase SCAN_CASES[] = {
     {"string then more", "\t'A',2", {{TOK_STRING, "A", ANY, 3}, {',', "", ANY, 1}, {TOK_NUMBER, "", 2, 1}}},
     {"no closing quote", "\t'abc", {{TOK_STRING, "abc", ANY, 5}}, 2004},
     {"semicolon inside a string", "\t'a;b' ;c", {{TOK_STRING, "a;b", ANY, 5}}},
-    {"control character in a string", "\t'a\x01" "b'", {{TOK_STRING, "a\x01" "b", ANY, 5}}, 1001},
+    {"control character in a string",
+     "\t'a\x01"
+     "b'",
+     {{TOK_STRING,
+       "a\x01"
+       "b",
+       ANY, 5}},
+     1001},
     {"non-ASCII byte in a string", "\t'\x80'", {{TOK_STRING, "\x80", ANY, 3}}, 1001},
     {"tab in a string is no control character", "\t'a\tb'", {{TOK_STRING, "a\tb", ANY, 5}}},
     {"string of 256", "\t'" + chars(256, 'x') + "'", {{TOK_STRING, chars(256, 'x'), ANY, 258}}},
     {"string of 257", "\t'" + chars(257, 'x') + "'", {{TOK_STRING, chars(256, 'x'), ANY, 256}}, 2005},
-    {"string of 300", "\t'" + chars(256, 'x') + chars(44, 'y') + "' Z",
-     {{TOK_STRING, chars(256, 'x'), ANY, 256, 1}, {TOK_NAME, "Z", ANY, 1, 304}}, 2005},
+    {"string of 300",
+     "\t'" + chars(256, 'x') + chars(44, 'y') + "' Z",
+     {{TOK_STRING, chars(256, 'x'), ANY, 256, 1}, {TOK_NAME, "Z", ANY, 1, 304}},
+     2005},
 
     // '%'.
     {"%INCLUDE", "\t%INCLUDE x", {{TOK_INCLUDE, "INCLUDE", ANY, 8, 1}, {TOK_NAME, "X", ANY, 1, 10}}},
@@ -155,9 +185,17 @@ const ScanCase SCAN_CASES[] = {
     {"%END is % and END", "\t%END", {{'%', "END", ANY, 1}, {TOK_END, "END", 0, 3}}},
 
     // Other characters.
-    {"punctuation", "\t<a>[]!", {{'<', "", ANY, 1}, {TOK_NAME, "A", ANY, 1}, {'>', "", ANY, 1},
-                               {'[', "", ANY, 1}, {']', "", ANY, 1}, {'!', "", ANY, 1}}},
-    {"bytes 0x80 to 0xFE are one-character tokens", "\t\x80\xFE" "A",
+    {"punctuation",
+     "\t<a>[]!",
+     {{'<', "", ANY, 1},
+      {TOK_NAME, "A", ANY, 1},
+      {'>', "", ANY, 1},
+      {'[', "", ANY, 1},
+      {']', "", ANY, 1},
+      {'!', "", ANY, 1}}},
+    {"bytes 0x80 to 0xFE are one-character tokens",
+     "\t\x80\xFE"
+     "A",
      {{0x80, "", ANY, 1, 1}, {0xFE, "", ANY, 1, 2}, {TOK_NAME, "A", ANY, 1, 3}}},
     {"DEL and 0xFF are one-character tokens", "\t\x7F\xFF", {{0x7F, "", ANY, 1}, {0xFF, "", ANY, 1}}},
     {"control byte is a one-character token", "\t\x01", {{0x01, "", ANY, 1}}},
@@ -166,12 +204,22 @@ const ScanCase SCAN_CASES[] = {
     {"empty line", "", {}},
 
     // Modes.
-    {"blanks as tokens", "  mov \tX",
-     {{TOK_BLANKS, "", ANY, 2, 0}, {TOK_NAME, "MOV", ANY, 3, 2}, {TOK_BLANKS, "", ANY, 2, 5}, {TOK_NAME, "X", ANY, 1, 7}},
-     0, false},
+    {"blanks as tokens",
+     "  mov \tX",
+     {{TOK_BLANKS, "", ANY, 2, 0},
+      {TOK_NAME, "MOV", ANY, 3, 2},
+      {TOK_BLANKS, "", ANY, 2, 5},
+      {TOK_NAME, "X", ANY, 1, 7}},
+     0,
+     false},
     {"blanks before the line end", "X  ", {{TOK_LABEL, "X", ANY, 1, 0}, {TOK_BLANKS, "", ANY, 2, 1}}, 0, false},
-    {"EXPANDCOMMENTS in a body scans comments", "\tX ;Y",
-     {{TOK_NAME, "X", ANY, 1}, {';', "", ANY, 1, 3}, {TOK_NAME, "Y", ANY, 1}}, 0, true, true, true},
+    {"EXPANDCOMMENTS in a body scans comments",
+     "\tX ;Y",
+     {{TOK_NAME, "X", ANY, 1}, {';', "", ANY, 1, 3}, {TOK_NAME, "Y", ANY, 1}},
+     0,
+     true,
+     true,
+     true},
     {"EXPANDCOMMENTS outside a body", "\tX ;Y", {{TOK_NAME, "X", ANY, 1}}, 0, true, true, false},
     {"in a body without EXPANDCOMMENTS", "\tX ;Y", {{TOK_NAME, "X", ANY, 1}}, 0, true, false, true},
 };
@@ -240,14 +288,14 @@ struct OperatorRow {
 };
 
 const OperatorRow OPERATORS[] = {
-    {"CHARS", TOK_CHARS, 0, 0}, {"LOW", TOK_OPERATOR, 6, 11}, {"NE", TOK_OPERATOR, 13, 6},
-    {"NOT", TOK_OPERATOR, 10, 10}, {"GT", TOK_OPERATOR, 16, 6}, {"TO", TOK_TO, 0, 0},
-    {"OR", TOK_OPERATOR, 8, 5}, {"IN", TOK_IN, 0, 0}, {"BY", TOK_BY, 0, 0},
-    {"MOD", TOK_OPERATOR, 4, 9}, {"XOR", TOK_OPERATOR, 9, 7}, {"HIGH", TOK_OPERATOR, 5, 11},
-    {"SHL", TOK_OPERATOR, 18, 9}, {"EQU", TOK_EQU, 0, 0}, {"SHR", TOK_OPERATOR, 19, 9},
-    {"TEQ", TOK_TEQ, 0, 0}, {"LE", TOK_OPERATOR, 15, 6}, {"EQ", TOK_OPERATOR, 12, 6},
-    {"AND", TOK_OPERATOR, 7, 7}, {"LT", TOK_OPERATOR, 14, 6}, {"NUL", TOK_NUL, 0, 0},
-    {"END", TOK_END, 0, 0}, {"GE", TOK_OPERATOR, 17, 6},
+    {"CHARS", TOK_CHARS, 0, 0},    {"LOW", TOK_OPERATOR, 6, 11}, {"NE", TOK_OPERATOR, 13, 6},
+    {"NOT", TOK_OPERATOR, 10, 10}, {"GT", TOK_OPERATOR, 16, 6},  {"TO", TOK_TO, 0, 0},
+    {"OR", TOK_OPERATOR, 8, 5},    {"IN", TOK_IN, 0, 0},         {"BY", TOK_BY, 0, 0},
+    {"MOD", TOK_OPERATOR, 4, 9},   {"XOR", TOK_OPERATOR, 9, 7},  {"HIGH", TOK_OPERATOR, 5, 11},
+    {"SHL", TOK_OPERATOR, 18, 9},  {"EQU", TOK_EQU, 0, 0},       {"SHR", TOK_OPERATOR, 19, 9},
+    {"TEQ", TOK_TEQ, 0, 0},        {"LE", TOK_OPERATOR, 15, 6},  {"EQ", TOK_OPERATOR, 12, 6},
+    {"AND", TOK_OPERATOR, 7, 7},   {"LT", TOK_OPERATOR, 14, 6},  {"NUL", TOK_NUL, 0, 0},
+    {"END", TOK_END, 0, 0},        {"GE", TOK_OPERATOR, 17, 6},
 };
 
 std::string lower(std::string s) {
@@ -279,14 +327,12 @@ struct DirectiveRow {
 };
 
 const DirectiveRow DIRECTIVES[] = {
-    {"ENDM", TOK_ENDM},       {"GENSYM", TOK_LOCAL},   {"SET", TOK_SET},
-    {"IFEQ", TOK_IFEQ},       {"MACRO", TOK_MACRO},    {"SWITCH", TOK_SWITCH},
-    {"ELSE", TOK_ELSE},       {"CASE", TOK_CASE},      {"ENDSW", TOK_ENDSW},
-    {"IF", TOK_IF},           {"IFDEF", TOK_IFDEF},    {"LOCAL", TOK_LOCAL},
-    {"IFNB", TOK_IFNB},       {"IFNE", TOK_IFNE},      {"ENDREPT", TOK_ENDREPT},
-    {"REPT", TOK_REPT},       {"ENDIF", TOK_ENDIF},    {"EXITM", TOK_EXITM},
-    {"INCLUDE", TOK_INCLUDE}, {"FOR", TOK_FOR},        {"IFB", TOK_IFB},
-    {"ELSEIF", TOK_ELSEIF},   {"IFNDEF", TOK_IFNDEF},  {"DEFAULT", TOK_DEFAULT},
+    {"ENDM", TOK_ENDM},     {"GENSYM", TOK_LOCAL},  {"SET", TOK_SET},         {"IFEQ", TOK_IFEQ},
+    {"MACRO", TOK_MACRO},   {"SWITCH", TOK_SWITCH}, {"ELSE", TOK_ELSE},       {"CASE", TOK_CASE},
+    {"ENDSW", TOK_ENDSW},   {"IF", TOK_IF},         {"IFDEF", TOK_IFDEF},     {"LOCAL", TOK_LOCAL},
+    {"IFNB", TOK_IFNB},     {"IFNE", TOK_IFNE},     {"ENDREPT", TOK_ENDREPT}, {"REPT", TOK_REPT},
+    {"ENDIF", TOK_ENDIF},   {"EXITM", TOK_EXITM},   {"INCLUDE", TOK_INCLUDE}, {"FOR", TOK_FOR},
+    {"IFB", TOK_IFB},       {"ELSEIF", TOK_ELSEIF}, {"IFNDEF", TOK_IFNDEF},   {"DEFAULT", TOK_DEFAULT},
     {"ENDFOR", TOK_ENDFOR},
 };
 

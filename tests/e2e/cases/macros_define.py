@@ -281,6 +281,20 @@ CASES = [
         [*commented("M\t%MACRO", "\tDB\t1", "\tEND"),
          Diag(3, 1003), Diag(3, 2012, written=False)]),
 
+    # Strings in the label field are copied as written; operand strings are
+    # substituted. An unclosed one stays unclosed and draws 2004 again at
+    # every replay, with the line of the call.
+    run("strings in the label field of a body line are copied as written",
+        text("M\t%MACRO\tA", "'&A'\tDB\t'&A'", "X'A&'Y\tDB\t'A&'", "'&A\tDB\t1",
+             "\t%ENDM", "\tM\tq", "\tM\tr", "\tEND"),
+        [*commented("M\t%MACRO\tA", "'&A'\tDB\t'&A'", "X'A&'Y\tDB\t'A&'", "'&A\tDB\t1"),
+         Diag(4, 2004), *commented("\t%ENDM"),
+         *expansion("\t;M\tq", "'&A'\tDB\t'q'", "X'A&'Y\tDB\t'q'", "'&A\tDB\t1",
+                    Diag(6, 2004)),
+         *expansion("\t;M\tr", "'&A'\tDB\t'r'", "X'A&'Y\tDB\t'r'", "'&A\tDB\t1",
+                    Diag(7, 2004)),
+         "\tEND"]),
+
     # Bytes and lengths.
     run("source bytes 0x01 and 0x02 in a body replay as themselves",
         LOW_BYTES,

@@ -35,6 +35,23 @@ def defined(name, words, written, stderr):
 
 ILLEGAL_DIGIT = Diag(1, 2002)
 
+
+# V's value shows as the one pass of a counted block; MASK decides a branch.
+VALUE_SOURCE = crlf("\t%FOR I = V TO V", "\tDW I", "\t%ENDFOR", "\t%IF MASK EQ 255",
+                    "\tDB 1", "\t%ELSE", "\tDB 0", "\t%ENDIF", "\tEND")
+
+
+def define_value(word, value, diag=None):
+    """The run of VALUE_SOURCE with DF=MASK,FFH and `word` defining V:
+    V is `value`, MASK is 255, and `diag` (a Diag) comes with line 1."""
+    written = (crlf(";\t%FOR I = V TO V") + (diag.file if diag else "")
+               + crlf(";\tDW I", ";\t%ENDFOR", "\tlistoff", "\tDW %d" % value, "\tliston",
+                      ";\t%IF MASK EQ 255", "\tDB 1", ";\t%ELSE", ";\tDB 0", ";\t%ENDIF",
+                      "\tEND"))
+    return {"name": "%s gives %d" % (word, value), "files": {"A.asm": VALUE_SOURCE},
+            "args": ["A.asm", "DF=MASK,FFH", word], "outputs": {"A.mxp": written},
+            "stdout": console("A.asm", "A.mxp"), "stderr": diag.console if diag else ""}
+
 CASES = [
     # Switches: long and short names, any case, NO prefix in any case.
     option(["QUIET"], quiet=True),
@@ -104,6 +121,16 @@ CASES = [
     option(["DF=DEBUG", "DEFINE(LEVEL,3)", "df=a", "DF=A,5", "DF=B,0FFH"]),
     defined("DEFINE with an illegal digit reports on line 1", ["DF=X,19Q"],
             "\tNOP\r\n" + ILLEGAL_DIGIT.file + "\tEND\r\n", ILLEGAL_DIGIT.console),
+    # After the comma the value is read as the number scanner reads a
+    # number, whatever its first character: radix suffixes, illegal digits
+    # (2002 with line 1, the value as the scanner computes it) and nothing
+    # at all (0). Without a comma the value is 1.
+    define_value("df=v,abh", 171),
+    define_value("DF=V,0FFH", 255),
+    define_value("DF(V,1010B)", 10),
+    define_value("DF=V,FF", 242, diag=ILLEGAL_DIGIT),
+    define_value("DF=V,", 0),
+    define_value("DF=V", 1),
     {"name": "DEFINE diagnostic hides the missing END warning of the same line",
      "files": {"A.asm": ""}, "args": ["A.asm", "DF(X,19Q)"],
      "outputs": {"A.mxp": crlf("\tEND") + ILLEGAL_DIGIT.file},

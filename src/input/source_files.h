@@ -11,24 +11,24 @@ namespace mxp {
 
 struct Run;
 
-constexpr uint32_t SOURCE_BLOCK = 16384;   // nominal read size
-constexpr uint32_t SOURCE_ROUND = 512;     // small files get their size rounded up
-constexpr int INCLUDE_DEPTH_MAX = 5;       // suspended files at most
-constexpr uint8_t END_OF_BUFFER = 0xFF;    // written after the last whole line
+constexpr uint32_t SOURCE_BLOCK = 16384;           // nominal read size
+constexpr uint32_t SOURCE_ROUND = 512;             // small files get their size rounded up
+constexpr int INCLUDE_DEPTH_MAX = 5;               // suspended files at most
+constexpr uint8_t END_OF_BUFFER = 0xFF;            // written after the last whole line
 constexpr uint32_t CACHE_FILE_MAX = SOURCE_BLOCK;  // files kept in memory are this small
 constexpr size_t CACHE_BYTES_MAX = 512 * 1024;     // and take this much together
 
 struct SourceFile {
-  uint8_t* pos = nullptr;    // start of the next line to deliver
-  uint8_t* end = nullptr;    // end-of-buffer mark; the carried partial line starts here
-  uint32_t carry = 0;        // bytes after the last line feed of the buffer
-  int handle = -1;           // operating-system file descriptor
-  uint8_t* area = nullptr;   // allocation; the data starts one byte in
-  uint32_t area_size = 0;    // bytes allocated
+  uint8_t* pos = nullptr;            // start of the next line to deliver
+  uint8_t* end = nullptr;            // end-of-buffer mark; the carried partial line starts here
+  uint32_t carry = 0;                // bytes after the last line feed of the buffer
+  int handle = -1;                   // operating-system file descriptor
+  uint8_t* area = nullptr;           // allocation; the data starts one byte in
+  uint32_t area_size = 0;            // bytes allocated
   uint32_t buf_size = SOURCE_BLOCK;  // nominal buffer size; grows for longer lines
-  uint8_t saved = 0;         // byte the mark overwrote
-  uint64_t left = 0;         // bytes of the file not read yet
-  const uint8_t* mem = nullptr;  // the file's bytes when it is read from memory
+  uint8_t saved = 0;                 // byte the mark overwrote
+  uint64_t left = 0;                 // bytes of the file not read yet
+  const uint8_t* mem = nullptr;      // the file's bytes when it is read from memory
 
   uint8_t* data() const { return area + 1; }
   // True once every line of the buffer has been delivered. The mark is found
@@ -51,7 +51,7 @@ void close_source(SourceFile* file);
 // costs the disk nothing after the first time.
 struct FileCache {
   struct Entry {
-    std::string host;            // the name the host opened
+    std::string host;  // the name the host opened
     std::vector<uint8_t> bytes;
   };
   std::unordered_map<std::string, Entry> files;  // by the name asked for
@@ -59,9 +59,9 @@ struct FileCache {
 };
 
 struct IncludeEntry {
-  std::string entry_name;          // saved cur_name
+  std::string entry_name;  // saved cur_name
   SourceFile* entry_file = nullptr;
-  uint16_t entry_line = 0;         // number of the %INCLUDE line
+  uint16_t entry_line = 0;  // number of the %INCLUDE line
 };
 
 struct IncludeStack {
@@ -71,9 +71,9 @@ struct IncludeStack {
 };
 
 // Suspends the current file; fatal 8012 when five files are suspended.
-void pushinc(Run& run);
+void push_include(Run& run);
 
 // Closes the current file and resumes the suspended one.
-void popinc(Run& run);
+void pop_include(Run& run);
 
 }  // namespace mxp

@@ -1,14 +1,13 @@
-#include "driver/run.h"
+#include "driver/run_mxp.h"
 
-#include <algorithm>
 #include <fstream>
 #include <new>
 
 #include "driver/dispatch.h"
 #include "driver/options.h"
-#include "driver/run_main.h"
 #include "output/writer.h"
 #include "platform/paths.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
@@ -75,7 +74,7 @@ std::string make_escaped(const std::string& path) {
 // "EXPANSION: SOURCE INCLUDE..." and an empty rule for each include file,
 // so that a deleted include file does not break the build.
 void write_depfile(Run& run) {
-  const std::vector<std::string>& files = run.files_read;
+  const std::vector<std::string>& files = run.in.files_read;
   std::string rule = make_escaped(host_path(run.out_name)) + ":";
   for (const std::string& f : files) rule += " " + make_escaped(f);
   rule += "\n";
@@ -100,33 +99,33 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   if (run.opt.verbose) run.console.out(BANNER);
   if (args.empty()) fatal_err(run, E_NO_INPUT);
 
-  run.record_files = !run.opt.depfile.empty();
+  run.in.record_files = !run.opt.depfile.empty();
   PathParts source = split_path(args[0]);
   if (source.ext.empty() && !file_exists(args[0])) source.ext = SOURCE_EXT;
-  run.cur_name = join_path(source);
+  run.in.cur_name = join_path(source);
   run.out_name = make_mxp_name(source.name, EXPANSION_EXT, run.opt.macfile);
 
-  run.cur_file = open_source(run, run.cur_name);
+  run.in.cur_file = open_source(run, run.in.cur_name);
   if (!run.opt.quiet)
-    run.console.out("\nPreprocessing  : " + run.cur_name + "\nMacro expansion: " + run.out_name + "\n\n");
-  if (!run.cur_file) fatal_err(run, E_OPEN_INPUT | ERR_TEXT, run.cur_name.c_str());
+    run.console.out("\nPreprocessing  : " + run.in.cur_name + "\nMacro expansion: " + run.out_name + "\n\n");
+  if (!run.in.cur_file) fatal_err(run, E_OPEN_INPUT | ERR_TEXT, run.in.cur_name.c_str());
   // Creating the expansion file over the source would destroy it; so would
   // a dependency file written over either of them.
-  if (same_file(run.out_name, run.cur_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  if (same_file(run.out_name, run.in.cur_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
   if (!run.opt.depfile.empty() &&
-      (same_file(run.opt.depfile, run.cur_name) || host_path(run.opt.depfile) == host_path(run.out_name)))
+      (same_file(run.opt.depfile, run.in.cur_name) || host_path(run.opt.depfile) == host_path(run.out_name)))
     fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
   if (!run.out.create(run.out_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
 
   run.stack.init(run);
   run.end_seen = false;
-  run.line_no = 0;
+  run.in.line_no = 0;
   if (run.opt.verbose) run.console.out(PROGRESS_NOTICE);
 
   statement_loop(run);
 
-  run.release_file(run.cur_file);
-  run.cur_file = nullptr;
+  run.release_file(run.in.cur_file);
+  run.in.cur_file = nullptr;
   if (!run.out.close()) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
   if (!run.opt.depfile.empty()) write_depfile(run);
   flush_errs(run);
@@ -136,18 +135,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
 
 }  // namespace
 
-Run::~Run() {
-  for (SourceFile* f : open_files) close_source(f);
-}
-
-void Run::release_file(SourceFile* f) {
-  if (!f) return;
-  open_files.erase(std::remove(open_files.begin(), open_files.end(), f), open_files.end());
-  close_source(f);
-}
-
-int run_mxp(const std::vector<std::string>& args, const char* include_env, Console& console,
-            const RunLimits& limits) {
+int run_mxp(const std::vector<std::string>& args, const char* include_env, Console& console, const RunLimits& limits) {
   Run run(console);
   run.line_budget = limits.max_lines;
   run.out.set_limit(limits.max_output);

@@ -23,7 +23,7 @@ def probe(statement, holds, code=None, arg=None, note=None):
                 else [";\tDB 1", ";\t%ELSE", "\tDB 2", ";\t%ENDIF"])
     written = ([FWD, ";\t" + statement] + ([Diag(2, code, arg)] if code else [])
                + branches + ["\tEND"])
-    return case("audit: %s is %s" % (statement, "true" if holds else "false")
+    return case("%s is %s" % (statement, "true" if holds else "false")
                 + (" with %d" % code if code else ""),
                 [FWD, "\t" + statement, "\tDB 1", "\t%ELSE", "\tDB 2", "\t%ENDIF",
                  "\tEND"], written, note=note)
@@ -80,7 +80,7 @@ def rept(count, iterations, code=None, arg=None, note=None):
         ";\tDB 1", ";\t%ENDREPT"]
     if iterations:
         written += ["\tlistoff"] + ["\tDB 1"] * iterations + ["\tliston"]
-    return case("audit: %%REPT %s gives %d iterations" % (count, iterations)
+    return case("%%REPT %s gives %d iterations" % (count, iterations)
                 + (" with %d" % code if code else ""),
                 [FWD, statement, "\tDB 1", "\t%ENDREPT", "\tDB 2", "\tEND"],
                 written + ["\tDB 2", "\tEND"], note=note)
@@ -114,7 +114,7 @@ def loop(header, values, code=None, note=None):
     written = [";" + statement] + ([Diag(1, code)] if code else []) + [
         ";\tDB X", ";\t%ENDFOR", "\tlistoff"] + ["\tDB " + v for v in values] + [
         "\tliston", "\tEND"]
-    return case("audit: %%FOR %s" % header + (" gives %d" % code if code else ""),
+    return case("%%FOR %s" % header + (" gives %d" % code if code else ""),
                 [statement, "\tDB X", "\t%ENDFOR", "\tEND"], written, note=note)
 
 
@@ -133,14 +133,14 @@ FOR_EDGES = [
     loop("X = 1 TO 3 BY -1", []),
     loop("X = 1 TO 2 BY 0FFFFH", []),
     loop("X = (1 TO 2", ["1", "2"], 2021, note="TO ends the first bound"),
-    case("audit: a FOR variable of 33 characters is matched by its first 32",
+    case("a FOR variable of 33 characters is matched by its first 32",
          ["\t%FOR " + NAME33 + " = 1 TO 1",
           "\tDB\t%s,%s,%s" % (NAME33, NAME33[:32] + "7", NAME33[:32]), "\t%ENDFOR",
           "\tEND"],
          [";\t%FOR " + NAME33 + " = 1 TO 1",
           ";\tDB\t%s,%s,%s" % (NAME33, NAME33[:32] + "7", NAME33[:32]), ";\t%ENDFOR",
           "\tlistoff", "\tDB\t1,1,1", "\tliston", "\tEND"]),
-    case("audit: a label on FOR warns and the block runs",
+    case("a label on FOR warns and the block runs",
          ["L\t%FOR I = 1 TO 2", "\tDB\tI", "\t%ENDFOR", "\tEND"],
          [";L\t%FOR I = 1 TO 2", Diag(1, 1002), ";\tDB\tI", ";\t%ENDFOR", "\tlistoff",
           "\tDB\t1", "\tDB\t2", "\tliston", "\tEND"]),
@@ -182,7 +182,7 @@ def arguments_case():
         d = Diag(len(source), *diag) if diag else None
         written += expansion("\t;SHOW\t" + operands,
                              "\tDB\t[%s] [%s] [%s]" % (a, b, c), diag=d)
-    return case("audit: argument edges: brackets, '^' and '%' and what follows them",
+    return case("argument edges: brackets, '^' and '%' and what follows them",
                 source + ["\tEND"], written + ["\tEND"],
                 note="'^' is special only first in an argument or inside brackets; "
                      "a '%' argument reads an expression across blanks and takes "
@@ -193,7 +193,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
     arguments_case(),
 
     # NUL and %IFB on arguments and items.
-    case("audit: IF NUL on a macro argument",
+    case("IF NUL on a macro argument",
          ["N\t%MACRO\tA", "\t%IF NUL A", "\tDB\t'none'", "\t%ELSE", "\tDB\tA", "\t%ENDIF",
           "\t%ENDM", "\tN", "\tN\tX", "\tN\t<>", "\tN\t<X Y>", "\tEND"],
          [*commented("N\t%MACRO\tA", "\t%IF NUL A", "\tDB\t'none'", "\t%ELSE", "\tDB\tA",
@@ -205,19 +205,19 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
           "\tEND"],
          note="an empty argument leaves NUL before the line end; with X Y the "
               "name Y ends the expression as a forward reference"),
-    case("audit: IFB on the items of a list block",
+    case("IFB on the items of a list block",
          ["\t%FOR X IN A,,B", "\t%IFB X", "\tDB\t'empty'", "\t%ELSE", "\tDB\tX",
           "\t%ENDIF", "\t%ENDFOR", "\tEND"],
          [*commented("\t%FOR X IN A,,B", "\t%IFB X", "\tDB\t'empty'", "\t%ELSE",
                      "\tDB\tX", "\t%ENDIF", "\t%ENDFOR"),
           "\tlistoff", "\tDB\tA", "\tDB\t'empty'", "\tDB\tB", "\tliston", "\tEND"]),
-    case("audit: IFEQ with a '%' argument in a counted block",
+    case("IFEQ with a '%' argument in a counted block",
          ["\t%FOR I = 1 TO 3", "\t%IFEQ %I*2,4", "\tDB\tI", "\t%ENDIF", "\t%ENDFOR",
           "\tEND"],
          [*commented("\t%FOR I = 1 TO 3", "\t%IFEQ %I*2,4", "\tDB\tI", "\t%ENDIF",
                      "\t%ENDFOR"),
           "\tlistoff", "\tDB\t2", "\tliston", "\tEND"]),
-    case("audit: the argument texts of IFB and IFEQ are released in every iteration",
+    case("the argument texts of IFB and IFEQ are released in every iteration",
          ["\t%REPT 2000", "\t%IFB <" + "x" * 200 + ">", "\tDB\t0", "\t%ENDIF",
           "\t%IFEQ <" + "y" * 200 + ">,<" + "y" * 200 + ">", "\tNOP", "\t%ENDIF",
           "\t%ENDREPT", "\tEND"],
@@ -228,7 +228,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
          note="kept, the texts would need 1.2 MB of expansion stack"),
 
     # Symbols through chains of EQU and TEQ.
-    case("audit: SYM_UNDEF through a chain of EQU and TEQ",
+    case("SYM_UNDEF through a chain of EQU and TEQ",
          ["A\tEQU\tB", "C\tEQU\tA+1", "\t%IF C EQ 1", "\tDB\t1", "\t%ENDIF", "\t%IF A",
           "\tDB\t2", "\t%ENDIF", "B\tEQU\t5", "\t%IFDEF A", "\tDB\t3", "\t%ENDIF",
           "A\tTEQ\tB", "\t%IF A EQ 5", "\tDB\t4", "\t%ENDIF", "\tEND"],
@@ -238,7 +238,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
           "\tEND"],
          note="A is in the table, so C is defined; A stays undefined until it "
               "is defined again"),
-    case("audit: a symbol defined in terms of itself is defined",
+    case("a symbol defined in terms of itself is defined",
          ["CNT\tTEQ\tCNT+1", "CNT\tTEQ\tCNT+1", "\t%IFDEF CNT", "\tDB\t1", "\t%ENDIF",
           "\t%IF CNT EQ 2", "\tDB\t2", "\t%ENDIF", "SELF\tEQU\tSELF", "\t%IFDEF SELF",
           "\tDB\t3", "\t%ENDIF", "\tEND"],
@@ -249,24 +249,24 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
               "operand finds it (value 0, no forward reference)"),
 
     # Switch details.
-    case("audit: an empty SWITCH selector is 0 and an empty CASE matches it",
+    case("an empty SWITCH selector is 0 and an empty CASE matches it",
          ["\t%SWITCH", "\t%CASE 1", "\tDB 1", "\t%CASE", "\tDB 2", "\t%ENDSW", "\tEND"],
          [";\t%SWITCH", Diag(1, 2019), ";\t%CASE 1", ";\tDB 1", ";\t%CASE", Diag(4, 2019),
           "\tDB 2", ";\t%ENDSW", "\tEND"]),
-    case("audit: CASE with an undefined symbol warns; cases after the selected one "
+    case("CASE with an undefined symbol warns; cases after the selected one "
          "are not selected, not even CASE 0",
          [FWD, "\t%SWITCH 1", "\t%CASE FWD", "\tDB 1", "\t%CASE 0", "\tDB 2", "\t%DEFAULT",
           "\tDB 3", "\t%ENDSW", "\tEND"],
          [FWD, ";\t%SWITCH 1", ";\t%CASE FWD", Diag(3, 1005, "FWD"), "\tDB 1", ";\t%CASE 0",
           ";\tDB 2", ";\t%DEFAULT", ";\tDB 3", ";\t%ENDSW", "\tEND"]),
-    case("audit: text after ELSE, ENDIF, DEFAULT and ENDSW is not looked at",
+    case("text after ELSE, ENDIF, DEFAULT and ENDSW is not looked at",
          ["\t%IF 0", "\t%ELSE 5", "\tDB 1", "\t%ENDIF foo", "\t%IF 1", "\tDB 2",
           "\t%ELSE (", "\tDB 3", "\t%ENDIF", "\t%SWITCH 2", "\t%DEFAULT bar", "\tDB 4",
           "\t%ENDSW baz", "\tEND"],
          [";\t%IF 0", ";\t%ELSE 5", "\tDB 1", ";\t%ENDIF foo", ";\t%IF 1", "\tDB 2",
           ";\t%ELSE (", ";\tDB 3", ";\t%ENDIF", ";\t%SWITCH 2", ";\t%DEFAULT bar",
           "\tDB 4", ";\t%ENDSW baz", "\tEND"]),
-    case("audit: a switch in every iteration of a counted block",
+    case("a switch in every iteration of a counted block",
          ["\t%FOR I = 1 TO 3", "\t%SWITCH I", "\t%CASE 1", "\tDB\t'one'", "\t%CASE 2",
           "\tDB\t'two'", "\t%DEFAULT", "\tDB\tI", "\t%ENDSW", "\t%ENDFOR", "\tEND"],
          [*commented("\t%FOR I = 1 TO 3", "\t%SWITCH I", "\t%CASE 1", "\tDB\t'one'",
@@ -274,27 +274,27 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
                      "\t%ENDFOR"),
           "\tlistoff", "\tDB\t'one'", "\tDB\t'two'", "\tDB\t3", "\tliston", "\tEND"]),
 
-    case("audit: a skipped macro definition holding ELSE ends the skip there",
+    case("a skipped macro definition holding ELSE ends the skip there",
          ["\t%IF 0", "M\t%MACRO", "\tDB 1", "\t%ELSE", "\tDB 2", "\t%ENDM", "\t%ENDIF",
           "\tEND"],
          [";\t%IF 0", ";M\t%MACRO", ";\tDB 1", ";\t%ELSE", "\tDB 2", ";\t%ENDM",
           ";\t%ENDIF", Diag(7, 2007), "\tEND"],
          note="skipped lines are only counted as IF openers and ENDIFs; the %ENDM "
               "is then carried out outside any expansion"),
-    case("audit: a switch skip does not count IF blocks",
+    case("a switch skip does not count IF blocks",
          ["\t%SWITCH 1", "\t%CASE 2", "\t%IF 1", "\t%CASE 1", "\tDB 1", "\t%ENDIF",
           "\t%ENDSW", "\tEND"],
          [";\t%SWITCH 1", ";\t%CASE 2", ";\t%IF 1", ";\t%CASE 1", "\tDB 1", ";\t%ENDIF",
           ";\t%ENDSW", "\tEND"]),
 
     # Conditionals keep no state between statements.
-    case("audit: an IF opened in an expansion is ended by an ELSE after the call",
+    case("an IF opened in an expansion is ended by an ELSE after the call",
          ["M\t%MACRO", "\t%IF 1", "\tDB 1", "\t%ENDM", "\tM", "\t%ELSE", "\tDB 2",
           "\t%ENDIF", "\tDB 3", "\tEND"],
          [*commented("M\t%MACRO", "\t%IF 1", "\tDB 1", "\t%ENDM"),
           *expansion("\t;M", "\tDB 1"),
           ";\t%ELSE", ";\tDB 2", ";\t%ENDIF", "\tDB 3", "\tEND"]),
-    case("audit: a false IF in a block body skips to the body's end and meets the "
+    case("a false IF in a block body skips to the body's end and meets the "
          "inserted END",
          ["\t%REPT 2", "\t%IF 0", "\tDB 1", "\t%ENDREPT", "\tDB 2", "\tEND"],
          [";\t%REPT 2", ";\t%IF 0", ";\tDB 1", ";\t%ENDREPT", "\tlistoff", "\tEND",
@@ -303,7 +303,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
               "the run ends"),
 
     # %INCLUDE inside an expansion.
-    case("audit: an include file read in an expansion follows the expansion",
+    case("an include file read in an expansion follows the expansion",
          ["M\t%MACRO", "\tDB\t1", "\t%INCLUDE 'X.INC'", "\tEQU\t2", "\t%ENDM", "\tM",
           "\tDB\t3", "\tEND"],
          [*commented("M\t%MACRO", "\tDB\t1", "\t%INCLUDE 'X.INC'", "\tEQU\t2", "\t%ENDM"),
@@ -313,7 +313,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
          files={"X.INC": "\tDB\t9\r\n"},
          note="the rest of the body comes first; its diagnostics already name the "
               "include file, at line 0"),
-    case("audit: an include in an expansion with SHOWCOMMENTS",
+    case("an include in an expansion with SHOWCOMMENTS",
          ["M\t%MACRO", "\tDB\t1", "\t%INCLUDE 'X.INC'", "\tEQU\t2", "\t%ENDM", "\tM",
           "\tDB\t3", "\tEND"],
          [*commented("M\t%MACRO", "\tDB\t1", "\t%INCLUDE 'X.INC'", "\tEQU\t2", "\t%ENDM"),
@@ -321,7 +321,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
                      Diag(0, 2013, name="X.INC"), ";\t%ENDM"),
           "\tDB\t9", "$RESETLN", "\tDB\t3", "\tEND"],
          args=["SHOWCOMMENTS"], files={"X.INC": "\tDB\t9\r\n"}),
-    case("audit: an include in each iteration of a block",
+    case("an include in each iteration of a block",
          ["\t%REPT 2", "\t%INCLUDE 'X.INC'", "\t%ENDREPT", "\tDB\t3", "\tEND"],
          [";\t%REPT 2", ";\t%INCLUDE 'X.INC'", ";\t%ENDREPT", "\tlistoff",
           "$SETLN(X.INC)", "$SETLN(X.INC)", "\tliston", "\tDB\t9", "$RESETLN", "\tDB\t9",
@@ -329,13 +329,13 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
          files={"X.INC": "\tDB\t9\r\n"},
          note="the second inclusion suspends the first before either is read"),
 
-    case("audit: an include file missing in an expansion: 2000 with the next line",
+    case("an include file missing in an expansion: 2000 with the next line",
          ["M\t%MACRO", "\t%INCLUDE 'none.inc'", "\tDB\t1", "\t%ENDM", "\tM", "\tDB\t2",
           "\tEND"],
          [*commented("M\t%MACRO", "\t%INCLUDE 'none.inc'", "\tDB\t1", "\t%ENDM"),
           *expansion("\t;M", "$SETLN(none.inc)", "\tDB\t1", Diag(5, 2000, "none.inc")),
           "\tDB\t2", "\tEND"]),
-    case("audit: a character block in a macro sees the argument as re-read text",
+    case("a character block in a macro sees the argument as re-read text",
          ["S\t%MACRO\tT", "\t%FOR C CHARS T", "\tDB\tC", "\t%ENDFOR", "\t%ENDM",
           "\tS\t<A B>", "\tS\t<<A B>>", "\tEND"],
          [*commented("S\t%MACRO\tT", "\t%FOR C CHARS T", "\tDB\tC", "\t%ENDFOR",
@@ -346,19 +346,19 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
           "\tEND"],
          note="substituted, A B is two arguments of which CHARS takes one"),
 
-    case("audit: a substituted line that begins with ';' is left out of the expansion",
+    case("a substituted line that begins with ';' is left out of the expansion",
          ["M\t%MACRO\tA", "&A", "\tDB\t1", "\t%ENDM", "\tM\t<^;x>", "\tEND"],
          [*commented("M\t%MACRO\tA", "&A", "\tDB\t1", "\t%ENDM"),
           *expansion("\t;M\t<^;x>", "\tDB\t1"), "\tEND"],
          note="the first byte of the substituted line decides, as for a comment line"),
-    case("audit: a substituted line that begins with ';' with SHOWCOMMENTS",
+    case("a substituted line that begins with ';' with SHOWCOMMENTS",
          ["M\t%MACRO\tA", "&A", "\tDB\t1", "\t%ENDM", "\tM\t<^;x>", "\tEND"],
          [*commented("M\t%MACRO\tA", "&A", "\tDB\t1", "\t%ENDM"),
           *expansion("\t;M\t<^;x>", ";x", "\tDB\t1", ";\t%ENDM"), "\tEND"],
          args=["SHOWCOMMENTS"]),
 
     # Definitions made by expansions take the enclosing arguments.
-    case("audit: a block defines one macro per item",
+    case("a block defines one macro per item",
          ["\t%FOR N IN A,B", "M&N\t%MACRO", "\tDB\tN", "\t%ENDM", "\t%ENDFOR", "\tMA",
           "\tMB", "\tEND"],
          [*commented("\t%FOR N IN A,B", "M&N\t%MACRO", "\tDB\tN", "\t%ENDM", "\t%ENDFOR"),
@@ -366,7 +366,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
           *expansion("\t;MA", "\tDB\tA"),
           *expansion("\t;MB", "\tDB\tB"),
           "\tEND"]),
-    case("audit: an inner definition whose formal is the outer formal",
+    case("an inner definition whose formal is the outer formal",
          ["OUTER\t%MACRO\tA", "INNER\t%MACRO\tA", "\tDB\tA", "\t%ENDM", "\t%ENDM",
           "\tOUTER\tQ", "\tINNER\t5", "\tOUTER", "\tINNER\t6", "\tEND"],
          [*commented("OUTER\t%MACRO\tA", "INNER\t%MACRO\tA", "\tDB\tA", "\t%ENDM",
@@ -378,7 +378,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
           "\tEND"],
          note="called with Q the inner macro gets the formal Q; called with "
               "nothing it gets no formal, so its body keeps the empty text"),
-    case("audit: an argument passed on is read again as plain text",
+    case("an argument passed on is read again as plain text",
          ["INNER\t%MACRO\tP,Q", "\tDB\t[P] [Q]", "\t%ENDM", "OUTER\t%MACRO\tX",
           "\tINNER\tX", "\t%ENDM", "\tOUTER\t<a,b>", "\tOUTER\t<<a,b>>", "\tINNER\tQ,P",
           "\tEND"],
@@ -392,7 +392,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
          note="an argument's text is never scanned for references"),
 
     # Formal and local lists.
-    case("audit: entries of the formal list taken by non-names",
+    case("entries of the formal list taken by non-names",
          ["M\t%MACRO\t'X',Y", "X:\tDB\tX,Y", "\t%ENDM", "D\t%MACRO\tA,A", "\tDB\tA",
           "\t%ENDM", "L\t%MACRO", "\t%LOCAL\t5,T", "\tDW\tT", "\t%ENDM", "\tM\t1,2",
           "\tD\t1,2", "\tL", "\tEND"],
@@ -406,12 +406,12 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
          note="a string formal takes its contents as the name; of two equal "
               "names the first entry wins; the number in %LOCAL takes the first "
               "label"),
-    case("audit: a name used before its LOCAL statement stays as written",
+    case("a name used before its LOCAL statement stays as written",
          ["M\t%MACRO", "\tJMP\tL", "\t%LOCAL\tL", "L:\tJMP\tL", "\t%ENDM", "\tM", "\tEND"],
          [*commented("M\t%MACRO", "\tJMP\tL", "\t%LOCAL\tL", "L:\tJMP\tL", "\t%ENDM"),
           *expansion("\t;M", "\tJMP\tL", "??0000:\tJMP\t??0000"),
           "\tEND"]),
-    case("audit: END among the operands stops the encoding of a body line",
+    case("END among the operands stops the encoding of a body line",
          ["M\t%MACRO\tA,B", "\tmov\ta,b", "\tDB\tA,END,B", "\t%ENDM", "\tM\tX,Y", "\tEND"],
          [*commented("M\t%MACRO\tA,B", "\tmov\ta,b", "\tDB\tA,END,B", "\t%ENDM"),
           *expansion("\t;M\tX,Y", "\tmov\tX,Y", "\tDB\tX,END,B"),
@@ -419,7 +419,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
          note="references are found without regard to case; after END the rest "
               "of the line is copied as written"),
 
-    case("audit: '^', '&' and strings in the operation and operand fields of a body",
+    case("'^', '&' and strings in the operation and operand fields of a body",
          ["E\t%MACRO\tA,B", "\t^A", "\tDB\t^'&A',^^,A^", "\tDB\t'\\&A','\\x&A','&A\\x41'",
           "\tDB\tA&&B,A&&&B", "\t'&A'", "\t%ENDM", "\tE\tZZ,YY", "\tEND"],
          [*commented("E\t%MACRO\tA,B", "\t^A", "\tDB\t^'&A',^^,A^",
@@ -436,7 +436,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
               "operation is copied as written"),
 
     # Labels drawn by nested frames.
-    case("audit: a block inside a macro has its own local labels",
+    case("a block inside a macro has its own local labels",
          ["M\t%MACRO", "\t%LOCAL\tA", "A:\tNOP", "\t%REPT 2", "\t%LOCAL\tB", "B:\tJMP\tA",
           "\t%ENDREPT", "\t%ENDM", "\tM", "\tEND"],
          [*commented("M\t%MACRO", "\t%LOCAL\tA", "A:\tNOP", "\t%REPT 2", "\t%LOCAL\tB",
@@ -447,7 +447,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
           "\tEND"],
          note="the inner %LOCAL is stored with the body and declared when the "
               "block is captured"),
-    case("audit: a macro with a local label called in a block with one",
+    case("a macro with a local label called in a block with one",
          ["M\t%MACRO", "\t%LOCAL\tX", "X:\tNOP", "\t%ENDM", "\t%REPT 2", "\t%LOCAL\tY",
           "Y:\tM", "\t%ENDREPT", "\tEND"],
          [*commented("M\t%MACRO", "\t%LOCAL\tX", "X:\tNOP", "\t%ENDM", "\t%REPT 2",
@@ -458,7 +458,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
           "\tliston", "\tEND"]),
 
     # %EXITM in nested frames.
-    case("audit: EXITM in a macro called in a block ends the macro only",
+    case("EXITM in a macro called in a block ends the macro only",
          ["M\t%MACRO", "\tDB\t1", "\t%EXITM", "\tDB\t2", "\t%ENDM", "\t%REPT 2", "\tM",
           "\tDB\t3", "\t%ENDREPT", "\tEND"],
          [*commented("M\t%MACRO", "\tDB\t1", "\t%EXITM", "\tDB\t2", "\t%ENDM", "\t%REPT 2",
@@ -467,7 +467,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
           *expansion("\t;M", "\tDB\t1"), "\tDB\t3",
           *expansion("\t;M", "\tDB\t1"), "\tDB\t3",
           "\tliston", "\tEND"]),
-    case("audit: EXITM in a macro called by a macro ends the inner one only",
+    case("EXITM in a macro called by a macro ends the inner one only",
          ["INR\t%MACRO", "\tDB\t1", "\t%EXITM", "\tDB\t2", "\t%ENDM", "OUT\t%MACRO",
           "\tINR", "\tDB\t3", "\t%ENDM", "\tOUT", "\tEND"],
          [*commented("INR\t%MACRO", "\tDB\t1", "\t%EXITM", "\tDB\t2", "\t%ENDM",
@@ -475,11 +475,11 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
           *expansion("\t;OUT", *expansion("\t;INR", "\tDB\t1"), "\tDB\t3"),
           "\tEND"]),
 
-    case("audit: a local label in a character block, one per character",
+    case("a local label in a character block, one per character",
          ["\t%FOR C CHARS AB", "\t%LOCAL L", "L:\tDB\tC", "\t%ENDFOR", "\tEND"],
          [*commented("\t%FOR C CHARS AB", "\t%LOCAL L", "L:\tDB\tC", "\t%ENDFOR"),
           "\tlistoff", "??0000:\tDB\tA", "??0001:\tDB\tB", "\tliston", "\tEND"]),
-    case("audit: an END made by substitution ends the run inside an expansion",
+    case("an END made by substitution ends the run inside an expansion",
          ["M\t%MACRO\tA", "\t&A", "\tDB\t1", "\t%ENDM", "\tM\tEND", "\tDB\t2", "\tEND"],
          [*commented("M\t%MACRO\tA", "\t&A", "\tDB\t1", "\t%ENDM"),
           "\t;M\tEND", "\tlistoff", "\tEND"],
@@ -488,7 +488,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
 
     # Blocks without iterations inside a macro or a block: the enclosing
     # expansion goes on after them.
-    case("audit: REPT counts taken from an enclosing loop, 0 among them",
+    case("REPT counts taken from an enclosing loop, 0 among them",
          ["\t%FOR I = 0 TO 2", "\t%REPT I", "\tDB\tI", "\t%ENDREPT", "\tDB\t9",
           "\t%ENDFOR", "\tEND"],
          [*commented("\t%FOR I = 0 TO 2", "\t%REPT I", "\tDB\tI", "\t%ENDREPT",
@@ -496,7 +496,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
           "\tlistoff", "\tDB\t9", "\tlistoff", "\tDB\t1", "\tliston", "\tDB\t9",
           "\tlistoff", "\tDB\t2", "\tDB\t2", "\tliston", "\tDB\t9", "\tliston",
           "\tEND"]),
-    case("audit: empty blocks in a macro body are passed over",
+    case("empty blocks in a macro body are passed over",
          ["M\t%MACRO\tN", "\t%FOR I = 1 TO N", "\tDB\tI", "\t%ENDFOR", "\t%REPT N",
           "\tDB\t8", "\t%ENDREPT", "\tDB\t9", "\t%ENDM", "\tM\t0", "\tM\t1", "\tEND"],
          [*commented("M\t%MACRO\tN", "\t%FOR I = 1 TO N", "\tDB\tI", "\t%ENDFOR",
@@ -508,24 +508,24 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
 
     # Misplaced %ENDREPT: error 2008; a macro goes on, a list or character
     # block ends there.
-    case("audit: ENDREPT in a macro expansion gives 2008 and the macro goes on",
+    case("ENDREPT in a macro expansion gives 2008 and the macro goes on",
          ["M\t%MACRO", "\tDB\t1", "%ENDREPT", "\tDB\t2", "\t%ENDM", "\tM", "\tEND"],
          [*commented("M\t%MACRO", "\tDB\t1", "%ENDREPT", "\tDB\t2", "\t%ENDM"),
           *expansion("\t;M", "\tDB\t1", "\tDB\t2", Diag(6, 2008)),
           "\tEND"]),
-    case("audit: ENDREPT closing a list block gives 2008 and ends the block",
+    case("ENDREPT closing a list block gives 2008 and ends the block",
          ["\t%FOR X IN A,B", "\tDB\tX", "\t%ENDREPT", "\tDB\t9", "\tEND"],
          [";\t%FOR X IN A,B", ";\tDB\tX", ";\t%ENDREPT", "\tlistoff", "\tDB\tA", "\tliston",
           "\tDB\t9", Diag(4, 2008), "\tEND"],
          note="the block ends as a misplaced %ENDM ends it, without further items; "
               "the 2008 goes out with the next line written"),
-    case("audit: ENDREPT closing a character block gives 2008 and ends the block",
+    case("ENDREPT closing a character block gives 2008 and ends the block",
          ["\t%FOR C CHARS XY", "\tDB\tC", "\t%ENDREPT", "\tDB\t9", "\tEND"],
          [";\t%FOR C CHARS XY", ";\tDB\tC", ";\t%ENDREPT", "\tlistoff", "\tDB\tX", "\tliston",
           "\tDB\t9", Diag(4, 2008), "\tEND"]),
 
     # Lines that an expansion does not write still report their diagnostics.
-    case("audit: diagnostics of statements left out of an expansion",
+    case("diagnostics of statements left out of an expansion",
          ["M\t%MACRO", "\t%REPT 2 3", "\tDB\t1", "\t%ENDREPT", "L\t%ENDIF", "\t%IF 0",
           "\t%ELSEIF LATER", "\tDB\t2", "\t%ENDIF", "\t%ENDM", "\tM", "\tEND"],
          [*commented("M\t%MACRO", "\t%REPT 2 3", "\tDB\t1", "\t%ENDREPT", "L\t%ENDIF",

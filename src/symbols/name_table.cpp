@@ -1,4 +1,4 @@
-#include "symbols/lookup.h"
+#include "symbols/name_table.h"
 
 #include <cstring>
 
@@ -35,8 +35,7 @@ sym_entry* NameTable::new_entry<sym_entry>() {
 
 template <>
 macro_entry* NameTable::new_entry<macro_entry>() {
-  if (macro_used_ % ENTRY_BLOCK == 0)
-    macro_blocks_.push_back(std::make_unique<macro_entry[]>(ENTRY_BLOCK));
+  if (macro_used_ % ENTRY_BLOCK == 0) macro_blocks_.push_back(std::make_unique<macro_entry[]>(ENTRY_BLOCK));
   return &macro_blocks_.back()[macro_used_++ % ENTRY_BLOCK];
 }
 

@@ -1,21 +1,19 @@
-#include "input/xfiles.h"
+#include "input/source_files.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
 #include "platform/files.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
 
 constexpr uint32_t AREA_SLACK = 6;  // line feed before the data, CR LF and mark after
 
-uint32_t round_up(uint64_t n, uint32_t to) {
-  return static_cast<uint32_t>((n + to - 1) / to * to);
-}
+uint32_t round_up(uint64_t n, uint32_t to) { return static_cast<uint32_t>((n + to - 1) / to * to); }
 
 void ensure_area(Run& run, SourceFile* f, uint32_t request) {
   if (f->area && f->area_size >= request + AREA_SLACK) return;
@@ -31,9 +29,8 @@ namespace {
 
 // The cached bytes of a small file, read now if it is not kept yet; nullptr
 // when the file is too big for the cache or the cache is full.
-const FileCache::Entry* cached_file(Run& run, const std::string& name, int fd, uint64_t length,
-                                    std::string& host) {
-  FileCache& cache = run.file_cache;
+const FileCache::Entry* cached_file(Run& run, const std::string& name, int fd, uint64_t length, std::string& host) {
+  FileCache& cache = run.in.file_cache;
   if (length > CACHE_FILE_MAX || cache.bytes + length > CACHE_BYTES_MAX) return nullptr;
   std::vector<uint8_t> bytes(length);
   int err = 0;
@@ -47,19 +44,19 @@ const FileCache::Entry* cached_file(Run& run, const std::string& name, int fd, u
 SourceFile* new_source(Run& run, uint64_t length) {
   auto* f = new SourceFile;
   f->left = length;
-  run.open_files.push_back(f);
+  run.in.open_files.push_back(f);
   return f;
 }
 
 void record_read(Run& run, const std::string& host) {
-  if (run.record_files && run.files_seen.insert(host).second) run.files_read.push_back(host);
+  if (run.in.record_files && run.in.files_seen.insert(host).second) run.in.files_read.push_back(host);
 }
 
 }  // namespace
 
 SourceFile* open_source(Run& run, const std::string& name) {
   const FileCache::Entry* kept = nullptr;
-  if (auto it = run.file_cache.files.find(name); it != run.file_cache.files.end()) {
+  if (auto it = run.in.file_cache.files.find(name); it != run.in.file_cache.files.end()) {
     kept = &it->second;
   } else {
     uint64_t length = 0;
@@ -163,24 +160,24 @@ void close_source(SourceFile* f) {
   delete f;
 }
 
-void pushinc(Run& run) {
-  IncludeStack& s = run.includes;
+void push_include(Run& run) {
+  IncludeStack& s = run.in.includes;
   if (s.top + 1 >= INCLUDE_DEPTH_MAX) fatal_err(run, E_INCLUDE_DEPTH);
   ++s.top;
-  s.entries[s.top] = {run.cur_name, run.cur_file, run.line_no};
+  s.entries[s.top] = {run.in.cur_name, run.in.cur_file, run.in.line_no};
 }
 
-void popinc(Run& run) {
-  IncludeStack& s = run.includes;
+void pop_include(Run& run) {
+  IncludeStack& s = run.in.includes;
   if (s.empty()) {
-    queue_err(run, E_INTERNAL | ERR_TEXT, "popinc()");
+    queue_err(run, E_INTERNAL | ERR_TEXT, "popinc()");  // the name this message has always printed
     return;
   }
   IncludeEntry& e = s.entries[s.top];
-  run.cur_name = std::move(e.entry_name);
-  run.line_no = e.entry_line;
-  run.release_file(run.cur_file);
-  run.cur_file = e.entry_file;
+  run.in.cur_name = std::move(e.entry_name);
+  run.in.line_no = e.entry_line;
+  run.release_file(run.in.cur_file);
+  run.in.cur_file = e.entry_file;
   e.entry_file = nullptr;
   --s.top;
 }

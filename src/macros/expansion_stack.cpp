@@ -1,9 +1,9 @@
-#include "macros/stack.h"
+#include "macros/expansion_stack.h"
 
 #include <cstring>
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
@@ -44,13 +44,12 @@ uint16_t ExpansionStack::push_text(Run& run, const char* text, bool with_termina
 }
 
 uint16_t ExpansionStack::push_token(Run& run) {
-  return push_bytes(run, run.scan.tok_start, static_cast<uint32_t>(run.scan_pos - run.scan.tok_start));
+  return push_bytes(run, run.scan.tok_start, static_cast<uint32_t>(run.in.scan_pos - run.scan.tok_start));
 }
 
 void ExpansionStack::push_frame(Run& run, uint8_t kind, const macro_entry* macro) {
   uint32_t room = sizeof(expansion_frame);
-  if (kind == FRAME_MACRO && macro)
-    room += MACRO_ARG_ROOM * (uint32_t{macro->formal_count} + macro->local_count);
+  if (kind == FRAME_MACRO && macro) room += MACRO_ARG_ROOM * (uint32_t{macro->formal_count} + macro->local_count);
   reserve(run, room);
   frame.link = newest_frame_;
   frame.saved_top = top_;

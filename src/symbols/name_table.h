@@ -5,17 +5,18 @@
 #include <memory>
 #include <vector>
 
+#include "input/lexemes.h"
+
 namespace mxp {
 
-constexpr int HASH_SIZE = 101;
 constexpr int POOL_BLOCK = 512;
 
 constexpr uint16_t SYM_EQU = 0x08;    // last defined by EQU or DEFINE
 constexpr uint16_t SYM_UNDEF = 0x10;  // no valid value yet
 
 struct sym_entry {
-  const char* name;   // in the name pool
-  sym_entry* next;    // next older entry of the bucket
+  const char* name;  // in the name pool
+  sym_entry* next;   // next older entry of the bucket
   uint16_t flags;
   uint16_t value;
 };
@@ -23,18 +24,10 @@ struct sym_entry {
 struct macro_entry {
   const char* name;
   macro_entry* next;
-  const uint8_t* body;    // stored body, or nullptr while it is captured
-  uint8_t formal_count;   // P
-  uint8_t local_count;    // L
+  const uint8_t* body;   // stored body, or nullptr while it is captured
+  uint8_t formal_count;  // P
+  uint8_t local_count;   // L
 };
-
-// The hash the keyword tables share: h = h * 16 + c over the bytes taken
-// as signed, kept to 16 bits; the bucket is h modulo 101.
-constexpr int name_hash(const char* name) {
-  uint16_t h = 0;
-  for (; *name; ++name) h = static_cast<uint16_t>((h << 4) + static_cast<signed char>(*name));
-  return h % HASH_SIZE;
-}
 
 class NameTable {
  public:

@@ -5,11 +5,20 @@
 #include <cstdint>
 #include <cstring>
 
-#include "symbols/lookup.h"
-
 namespace mxp {
 
 struct Run;
+
+constexpr int HASH_SIZE = 101;
+
+// The hash that the name table and the keyword tables share:
+// h = h * 16 + c over the bytes taken as signed, kept to 16 bits; the bucket
+// is h modulo 101. copy_ident computes it while it copies a name.
+constexpr int name_hash(const char* name) {
+  uint16_t h = 0;
+  for (; *name; ++name) h = static_cast<uint16_t>((h << 4) + static_cast<signed char>(*name));
+  return h % HASH_SIZE;
+}
 
 enum CharClass : uint8_t {
   CC_IDENT = 0,

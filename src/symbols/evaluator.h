@@ -10,9 +10,9 @@ struct Run;
 constexpr int EXPR_STACK_SIZE = 102;  // two guards, the start entry, 99 working entries
 
 struct ExprEntry {
-  uint8_t cls;     // element class
-  uint16_t val;    // operand value, operator code or computed value
-  int below;       // nearest entry under it that is not a value
+  uint8_t cls;   // element class
+  uint16_t val;  // operand value, operator code or computed value
+  int below;     // nearest entry under it that is not a value
 };
 
 struct Evaluator {

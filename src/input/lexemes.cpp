@@ -1,10 +1,10 @@
-#include "input/scansubs.h"
+#include "input/lexemes.h"
 
 #include <cstring>
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
 #include "input/scanner.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
@@ -61,14 +61,14 @@ constexpr std::array<uint8_t, 256> make_flags() {
 // Stored in the order of their hash values; the index below is built from
 // the rows, and the static_asserts hold the rows to that order.
 constexpr Keyword operator_rows[] = {
-    {"CHARS", TOK_CHARS, 0, 0},     {"LOW", TOK_OPERATOR, 6, 11},  {"NE", TOK_OPERATOR, 13, 6},
-    {"NOT", TOK_OPERATOR, 10, 10},  {"GT", TOK_OPERATOR, 16, 6},   {"TO", TOK_TO, 0, 0},
-    {"OR", TOK_OPERATOR, 8, 5},     {"IN", TOK_IN, 0, 0},          {"BY", TOK_BY, 0, 0},
-    {"MOD", TOK_OPERATOR, 4, 9},    {"XOR", TOK_OPERATOR, 9, 7},   {"HIGH", TOK_OPERATOR, 5, 11},
-    {"SHL", TOK_OPERATOR, 18, 9},   {"EQU", TOK_EQU, 0, 0},        {"SHR", TOK_OPERATOR, 19, 9},
-    {"TEQ", TOK_TEQ, 0, 0},         {"LE", TOK_OPERATOR, 15, 6},   {"EQ", TOK_OPERATOR, 12, 6},
-    {"AND", TOK_OPERATOR, 7, 7},    {"LT", TOK_OPERATOR, 14, 6},   {"NUL", TOK_NUL, 0, 0},
-    {"END", TOK_END, 0, 0},         {"GE", TOK_OPERATOR, 17, 6},
+    {"CHARS", TOK_CHARS, 0, 0},    {"LOW", TOK_OPERATOR, 6, 11}, {"NE", TOK_OPERATOR, 13, 6},
+    {"NOT", TOK_OPERATOR, 10, 10}, {"GT", TOK_OPERATOR, 16, 6},  {"TO", TOK_TO, 0, 0},
+    {"OR", TOK_OPERATOR, 8, 5},    {"IN", TOK_IN, 0, 0},         {"BY", TOK_BY, 0, 0},
+    {"MOD", TOK_OPERATOR, 4, 9},   {"XOR", TOK_OPERATOR, 9, 7},  {"HIGH", TOK_OPERATOR, 5, 11},
+    {"SHL", TOK_OPERATOR, 18, 9},  {"EQU", TOK_EQU, 0, 0},       {"SHR", TOK_OPERATOR, 19, 9},
+    {"TEQ", TOK_TEQ, 0, 0},        {"LE", TOK_OPERATOR, 15, 6},  {"EQ", TOK_OPERATOR, 12, 6},
+    {"AND", TOK_OPERATOR, 7, 7},   {"LT", TOK_OPERATOR, 14, 6},  {"NUL", TOK_NUL, 0, 0},
+    {"END", TOK_END, 0, 0},        {"GE", TOK_OPERATOR, 17, 6},
 };
 
 constexpr Keyword directive_rows[] = {
@@ -126,8 +126,7 @@ constexpr auto directive_index = make_index(directive_rows);
 
 template <size_t N>
 const Keyword* lookup(const Keyword (&rows)[N], const std::array<uint8_t, N>& lengths,
-                      const std::array<IndexEntry, HASH_SIZE>& index, const char* name, size_t len,
-                      int bucket) {
+                      const std::array<IndexEntry, HASH_SIZE>& index, const char* name, size_t len, int bucket) {
   const IndexEntry& e = index[static_cast<size_t>(bucket)];
   for (int i = e.first; i < e.first + e.count; ++i)
     if (lengths[static_cast<size_t>(i)] == len && std::memcmp(rows[i].name, name, len) == 0) return &rows[i];
@@ -141,7 +140,6 @@ constexpr std::array<uint8_t, 256> make_upper() {
 }
 
 constexpr std::array<uint8_t, 256> upper_case = make_upper();
-
 
 }  // namespace
 
@@ -214,7 +212,7 @@ uint16_t scan_number(Run& run, const uint8_t* p) {
     value = static_cast<uint16_t>(value * radix + dv);
   }
   if (radix == 8 && digits_end - digits > 6) queue_err(run, E_NUMBER_OVERFLOW);
-  run.scan_pos = number_end;
+  run.in.scan_pos = number_end;
   run.scan.tok_len = static_cast<uint16_t>(number_end - num_start);
   return value;
 }
@@ -247,7 +245,7 @@ void scan_string(Run& run, uint8_t quote, const uint8_t* p) {
   } else {
     s.tok_len = static_cast<uint16_t>(count + 2);
   }
-  run.scan_pos = p;
+  run.in.scan_pos = p;
 }
 
 }  // namespace mxp

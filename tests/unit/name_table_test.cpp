@@ -13,19 +13,21 @@
 #include "diagnostics/error.h"
 #include "driver/dispatch.h"
 #include "driver/options.h"
-#include "driver/run.h"
-#include "input/xfiles.h"
+#include "input/source_files.h"
 #include "platform/console.h"
-#include "symbols/lookup.h"
+#include "state/run.h"
+#include "symbols/name_table.h"
 
 namespace mxp {
 namespace {
 
 TEST(NameHash, SignedBytesShiftedByFour) {
-  EXPECT_EQ(name_hash("AB"), 96);   // 0x41 * 16 + 0x42 = 1106
+  EXPECT_EQ(name_hash("AB"), 96);  // 0x41 * 16 + 0x42 = 1106
   EXPECT_EQ(name_hash("TO"), 9);
   EXPECT_EQ(name_hash("\xFF"), 87);  // -1 is 0xFFFF, not 255
-  EXPECT_EQ(name_hash("\xC1" "A"), 54);
+  EXPECT_EQ(name_hash("\xC1"
+                      "A"),
+            54);
   EXPECT_EQ(name_hash(""), 0);
 }
 
@@ -160,12 +162,12 @@ class Statements : public ::testing::Test {
 
   void open(const std::string& source) {
     std::ofstream(path_, std::ios::binary) << source;
-    run_.cur_name = path_.string();
-    run_.cur_file = open_source(run_, run_.cur_name);
-    ASSERT_NE(run_.cur_file, nullptr);
+    run_.in.cur_name = path_.string();
+    run_.in.cur_file = open_source(run_, run_.in.cur_name);
+    ASSERT_NE(run_.in.cur_file, nullptr);
     ASSERT_TRUE(run_.out.create("NUL"));
     run_.stack.init(run_);
-    run_.line_no = 0;
+    run_.in.line_no = 0;
   }
   void step() { dispatch_statement(run_, statement_head(run_)); }
   uint16_t diag() const { return run_.errs.count ? error_table[run_.errs.slots[0].index - 1].code : 0; }

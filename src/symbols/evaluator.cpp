@@ -1,23 +1,50 @@
-#include "symbols/parser.h"
+#include "symbols/evaluator.h"
 
 #include <array>
 
 #include "diagnostics/error.h"
-#include "driver/run.h"
-#include "input/linescan.h"
-#include "input/scansubs.h"
+#include "input/lexemes.h"
+#include "input/line_reader.h"
 #include "input/scanner.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
 
 // Element classes; operators carry their precedence as class.
 enum Cls : uint8_t {
-  C_END = 0, C_OPERAND, C_VALUE, C_OPEN, C_CLOSE, C_OR, C_REL, C_AND, C_ADD, C_MUL,
-  C_NOT, C_BYTE, C_SIGN, CLASS_COUNT
+  C_END = 0,
+  C_OPERAND,
+  C_VALUE,
+  C_OPEN,
+  C_CLOSE,
+  C_OR,
+  C_REL,
+  C_AND,
+  C_ADD,
+  C_MUL,
+  C_NOT,
+  C_BYTE,
+  C_SIGN,
+  CLASS_COUNT
 };
 
-// Actions. S is 0, or 1 for '(' before ')'.
+// What the parser does with the element just read, given the class of head
+// (the highest stack entry that is not a value):
+//   S  shift: push the element; it becomes head.
+//   S1 the same, for a ')' meeting its '(' (kept apart only for reading the
+//      table; it acts as S).
+//   R  reduce: fold the top of the stack (operand to value, unary or binary
+//      operator applied, "( v )" to v) until the element can be shifted.
+//   A  accept: the expression ends here.
+//   E  end: the element cannot continue the expression (an operand after an
+//      operand, a ')' at the start); it is left for the caller.
+//   P  repair: a ')' is missing before the end; one is inserted (2021).
+//   O  repair: an operator is missing before NOT, HIGH or LOW; a '+' is
+//      inserted (2020).
+//   X  internal fault: a value is never head or read, so no input reaches
+//      these cells (2026 "EXPR").
+// The numbers are the codes the table has always had; 7 is not used.
 enum Act : uint8_t { S = 0, S1 = 1, R = 2, A = 3, E = 4, P = 5, O = 6, X = 8 };
 
 // Row: class of head; column: class of the element just read.
@@ -38,23 +65,56 @@ constexpr uint8_t action_table[CLASS_COUNT][CLASS_COUNT] = {
 };
 
 enum OpCode : uint16_t {
-  OP_ADD = 0, OP_SUB = 1, OP_MUL = 2, OP_DIV = 3, OP_MOD = 4, OP_HIGH = 5, OP_LOW = 6,
-  OP_AND = 7, OP_OR = 8, OP_XOR = 9, OP_NOT = 10, OP_EQ = 12, OP_NE = 13, OP_LT = 14,
-  OP_LE = 15, OP_GT = 16, OP_GE = 17, OP_SHL = 18, OP_SHR = 19
+  OP_ADD = 0,
+  OP_SUB = 1,
+  OP_MUL = 2,
+  OP_DIV = 3,
+  OP_MOD = 4,
+  OP_HIGH = 5,
+  OP_LOW = 6,
+  OP_AND = 7,
+  OP_OR = 8,
+  OP_XOR = 9,
+  OP_NOT = 10,
+  OP_EQ = 12,
+  OP_NE = 13,
+  OP_LT = 14,
+  OP_LE = 15,
+  OP_GT = 16,
+  OP_GE = 17,
+  OP_SHL = 18,
+  OP_SHR = 19
 };
 
 constexpr int GUARDS = 2;
-constexpr int START = GUARDS;                 // the start entry
-constexpr int LAST = EXPR_STACK_SIZE - 1;     // highest working entry
+constexpr int START = GUARDS;              // the start entry
+constexpr int LAST = EXPR_STACK_SIZE - 1;  // highest working entry
 constexpr uint16_t TRUE_VALUE = 0xFFFF;
 constexpr uint8_t NO_PROBLEM = 0;
 
 enum Problem : uint8_t {
-  PR_APPLY = 1, PR_UAPPLY = 2, PR_NO_OPERATOR_BELOW = 4, PR_OPEN_ON_TOP = 5, PR_ACTION_X = 6,
-  PR_STACK_FULL = 7, PR_EMPTY = 9, PR_NO_CLOSE = 10, PR_NO_LEFT = 11, PR_NO_RIGHT = 12,
-  PR_EMPTY_PARENS = 13, PR_NO_OPERATOR = 14, PR_DIVIDE_BY_ZERO = 15
+  PR_APPLY = 1,
+  PR_UAPPLY = 2,
+  PR_NO_OPERATOR_BELOW = 4,
+  PR_OPEN_ON_TOP = 5,
+  PR_ACTION_X = 6,
+  PR_STACK_FULL = 7,
+  PR_EMPTY = 9,
+  PR_NO_CLOSE = 10,
+  PR_NO_LEFT = 11,
+  PR_NO_RIGHT = 12,
+  PR_EMPTY_PARENS = 13,
+  PR_NO_OPERATOR = 14,
+  PR_DIVIDE_BY_ZERO = 15
 };
 
+// One problem is kept per evaluation: a newly noted one replaces the kept
+// one only when its rank is strictly lower, so the first problem of the
+// most serious rank is reported. Rank 1 are the parser's own faults and an
+// overfull stack (which also stop the parse), rank 2 the repaired syntax
+// errors, rank 3 a division by zero (its result is still well defined); 255
+// is "none". Types 3 and 8 are not used: the numbers are those the problem
+// types have always had.
 constexpr std::array<uint8_t, 16> problem_rank = {255, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 3};
 
 bool is_shift(uint8_t action) { return action == S || action == S1; }
@@ -98,19 +158,32 @@ void Parser::read_element() {
   uint16_t tok = scan_token(run_);
   el_ = {C_END, 0};
   switch (tok) {
-    case '(': el_.cls = C_OPEN; break;
-    case ')': el_.cls = C_CLOSE; break;
-    case '+': el_ = {C_ADD, OP_ADD}; break;
-    case '-': el_ = {C_ADD, OP_SUB}; break;
-    case '*': el_ = {C_MUL, OP_MUL}; break;
-    case '/': el_ = {C_MUL, OP_DIV}; break;
-    case TOK_NUMBER: el_ = {C_OPERAND, s.tok_value}; break;
+    case '(':
+      el_.cls = C_OPEN;
+      break;
+    case ')':
+      el_.cls = C_CLOSE;
+      break;
+    case '+':
+      el_ = {C_ADD, OP_ADD};
+      break;
+    case '-':
+      el_ = {C_ADD, OP_SUB};
+      break;
+    case '*':
+      el_ = {C_MUL, OP_MUL};
+      break;
+    case '/':
+      el_ = {C_MUL, OP_DIV};
+      break;
+    case TOK_NUMBER:
+      el_ = {C_OPERAND, s.tok_value};
+      break;
     case TOK_NAME: {
       el_.cls = C_OPERAND;
       if (const sym_entry* sym = run_.names.find_sym(s.tok_text, s.tok_bucket)) {
         el_.val = sym->value;
-        if ((sym->flags & SYM_UNDEF) && ev_.undef_warn)
-          queue_err(run_, W_UNDEFINED_SYMBOL | ERR_TEXT, s.tok_text);
+        if ((sym->flags & SYM_UNDEF) && ev_.undef_warn) queue_err(run_, W_UNDEFINED_SYMBOL | ERR_TEXT, s.tok_text);
       } else {
         ev_.forward_ref = true;
       }
@@ -119,7 +192,9 @@ void Parser::read_element() {
     case TOK_STRING:
       el_ = {C_OPERAND, string_value(run_, s.tok_text, s.tok_text_len)};
       break;
-    case TOK_OPERATOR: el_ = {s.tok_prec, s.tok_value}; break;
+    case TOK_OPERATOR:
+      el_ = {s.tok_prec, s.tok_value};
+      break;
     case TOK_NUL:
       el_ = {C_OPERAND, scan_token(run_) == TOK_EOS ? TRUE_VALUE : uint16_t{0}};
       break;
@@ -127,7 +202,8 @@ void Parser::read_element() {
       el_.cls = C_OPERAND;
       ev_.forward_ref = true;
       break;
-    default: break;
+    default:
+      break;
   }
   if (el_.cls == C_ADD && !ev_.prev_operand) el_.cls = C_SIGN;
   ev_.prev_operand = el_.cls == C_OPERAND || el_.cls == C_CLOSE;
@@ -147,26 +223,56 @@ uint8_t Parser::apply_binary() {
   uint16_t l = left.val;
   uint16_t v = 0;
   switch (op.val) {
-    case OP_ADD: v = static_cast<uint16_t>(l + r); break;
-    case OP_SUB: v = static_cast<uint16_t>(l - r); break;
-    case OP_MUL: v = static_cast<uint16_t>(l * r); break;
+    case OP_ADD:
+      v = static_cast<uint16_t>(l + r);
+      break;
+    case OP_SUB:
+      v = static_cast<uint16_t>(l - r);
+      break;
+    case OP_MUL:
+      v = static_cast<uint16_t>(l * r);
+      break;
     case OP_DIV:
     case OP_MOD:
       if (r == 0) note_problem(PR_DIVIDE_BY_ZERO);
       else v = op.val == OP_DIV ? static_cast<uint16_t>(l / r) : static_cast<uint16_t>(l % r);
       break;
-    case OP_AND: v = l & r; break;
-    case OP_OR: v = l | r; break;
-    case OP_XOR: v = l ^ r; break;
-    case OP_EQ: v = l == r ? TRUE_VALUE : 0; break;
-    case OP_NE: v = l != r ? TRUE_VALUE : 0; break;
-    case OP_LT: v = l < r ? TRUE_VALUE : 0; break;
-    case OP_LE: v = l <= r ? TRUE_VALUE : 0; break;
-    case OP_GT: v = l > r ? TRUE_VALUE : 0; break;
-    case OP_GE: v = l >= r ? TRUE_VALUE : 0; break;
-    case OP_SHL: v = (r & 0xFF) >= 16 ? 0 : static_cast<uint16_t>(l << (r & 0xFF)); break;
-    case OP_SHR: v = (r & 0xFF) >= 16 ? 0 : static_cast<uint16_t>(l >> (r & 0xFF)); break;
-    default: note_problem(PR_APPLY); break;
+    case OP_AND:
+      v = l & r;
+      break;
+    case OP_OR:
+      v = l | r;
+      break;
+    case OP_XOR:
+      v = l ^ r;
+      break;
+    case OP_EQ:
+      v = l == r ? TRUE_VALUE : 0;
+      break;
+    case OP_NE:
+      v = l != r ? TRUE_VALUE : 0;
+      break;
+    case OP_LT:
+      v = l < r ? TRUE_VALUE : 0;
+      break;
+    case OP_LE:
+      v = l <= r ? TRUE_VALUE : 0;
+      break;
+    case OP_GT:
+      v = l > r ? TRUE_VALUE : 0;
+      break;
+    case OP_GE:
+      v = l >= r ? TRUE_VALUE : 0;
+      break;
+    case OP_SHL:
+      v = (r & 0xFF) >= 16 ? 0 : static_cast<uint16_t>(l << (r & 0xFF));
+      break;
+    case OP_SHR:
+      v = (r & 0xFF) >= 16 ? 0 : static_cast<uint16_t>(l >> (r & 0xFF));
+      break;
+    default:
+      note_problem(PR_APPLY);
+      break;
   }
   uint8_t cls = op.cls;
   ev_.top -= 2;
@@ -180,12 +286,24 @@ uint8_t Parser::apply_unary() {
   int op = ev_.top - 1;
   uint16_t r = 0;
   switch (at(op).val) {
-    case OP_ADD: r = v; break;
-    case OP_SUB: r = static_cast<uint16_t>(0 - v); break;
-    case OP_HIGH: r = v >> 8; break;
-    case OP_LOW: r = v & 0xFF; break;
-    case OP_NOT: r = static_cast<uint16_t>(~v); break;
-    default: note_problem(PR_UAPPLY); break;
+    case OP_ADD:
+      r = v;
+      break;
+    case OP_SUB:
+      r = static_cast<uint16_t>(0 - v);
+      break;
+    case OP_HIGH:
+      r = v >> 8;
+      break;
+    case OP_LOW:
+      r = v & 0xFF;
+      break;
+    case OP_NOT:
+      r = static_cast<uint16_t>(~v);
+      break;
+    default:
+      note_problem(PR_UAPPLY);
+      break;
   }
   uint8_t cls = at(op).cls;
   --ev_.top;
@@ -252,20 +370,37 @@ uint8_t Parser::reduce_one() {
 
 void Parser::report() {
   switch (ev_.problem) {
-    case PR_APPLY: queue_err(run_, E_EVAL_MALFUNCTION | ERR_TEXT, "APPLY"); break;
-    case PR_UAPPLY: queue_err(run_, E_EVAL_MALFUNCTION | ERR_TEXT, "UAPPLY"); break;
+    case PR_APPLY:
+      queue_err(run_, E_EVAL_MALFUNCTION | ERR_TEXT, "APPLY");
+      break;
+    case PR_UAPPLY:
+      queue_err(run_, E_EVAL_MALFUNCTION | ERR_TEXT, "UAPPLY");
+      break;
     case PR_NO_OPERATOR_BELOW:
     case PR_OPEN_ON_TOP:
-    case PR_ACTION_X: queue_err(run_, E_EVAL_MALFUNCTION | ERR_TEXT, "EXPR"); break;
-    case PR_STACK_FULL: queue_err(run_, W_SYNTAX); break;
+    case PR_ACTION_X:
+      queue_err(run_, E_EVAL_MALFUNCTION | ERR_TEXT, "EXPR");
+      break;
+    case PR_STACK_FULL:
+      queue_err(run_, W_SYNTAX);
+      break;
     case PR_EMPTY:
     case PR_NO_LEFT:
     case PR_NO_RIGHT:
-    case PR_EMPTY_PARENS: queue_err(run_, E_MISSING_ARGUMENT); break;
-    case PR_NO_CLOSE: queue_err(run_, E_MISSING_PAREN); break;
-    case PR_NO_OPERATOR: queue_err(run_, E_MISSING_OPERATOR); break;
-    case PR_DIVIDE_BY_ZERO: queue_err(run_, E_DIVISION_BY_ZERO); break;
-    default: break;
+    case PR_EMPTY_PARENS:
+      queue_err(run_, E_MISSING_ARGUMENT);
+      break;
+    case PR_NO_CLOSE:
+      queue_err(run_, E_MISSING_PAREN);
+      break;
+    case PR_NO_OPERATOR:
+      queue_err(run_, E_MISSING_OPERATOR);
+      break;
+    case PR_DIVIDE_BY_ZERO:
+      queue_err(run_, E_DIVISION_BY_ZERO);
+      break;
+    default:
+      break;
   }
 }
 
@@ -334,7 +469,6 @@ uint16_t Parser::evaluate() {
   return result;
 }
 
-
 }  // namespace
 
 uint16_t eval_expr(Run& run) { return Parser(run).evaluate(); }
@@ -362,12 +496,24 @@ uint16_t string_value(Run& run, const char* text, int len) {
           c = e;
         } else {
           switch (e) {
-            case '0': c = 0; break;
-            case 'b': c = 8; break;
-            case 'f': c = 12; break;
-            case 'n': c = 10; break;
-            case 'r': c = 13; break;
-            case 't': c = 9; break;
+            case '0':
+              c = 0;
+              break;
+            case 'b':
+              c = 8;
+              break;
+            case 'f':
+              c = 12;
+              break;
+            case 'n':
+              c = 10;
+              break;
+            case 'r':
+              c = 13;
+              break;
+            case 't':
+              c = 9;
+              break;
             case 'x':
               if (i >= len) {  // "\x" ends the string: a character 0
                 queue_err(run, W_SYNTAX);
@@ -379,7 +525,9 @@ uint16_t string_value(Run& run, const char* text, int len) {
               if (i < len && has_flag(t[i], CF_HEX)) c = static_cast<uint16_t>(c * 16 + hex_digit_value(t[i++]));
               c &= 0xFF;
               break;
-            default: c = e; break;
+            default:
+              c = e;
+              break;
           }
         }
       }

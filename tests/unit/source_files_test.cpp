@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
-#include "input/linescan.h"
-#include "input/xfiles.h"
+#include "input/line_reader.h"
+#include "input/source_files.h"
+#include "state/run.h"
 
 namespace mxp {
 namespace {
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 class SourceFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("mxp_xfiles_" + std::to_string(::getpid()));
+    dir_ = fs::temp_directory_path() / ("mxp_source_files_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -62,10 +62,19 @@ TEST_F(SourceFileTest, DeliversWholeLines) {
       {"last line gets CR LF", "A\r\nB", {"A\r\n", "B\r\n"}},
       {"LF-only lines keep their ends", "A\nB\n", {"A\n", "B\n"}},
       {"trailing Ctrl-Z dropped", "A\r\n\x1a\x1a", {"A\r\n"}},
-      {"Ctrl-Z inside is data", "A\x1a" "B\r\n", {"A\x1a" "B\r\n"}},
+      {"Ctrl-Z inside is data",
+       "A\x1a"
+       "B\r\n",
+       {"A\x1a"
+        "B\r\n"}},
       {"only Ctrl-Z", "\x1a\x1a\x1a", {}},
       {"Ctrl-Z after an unended line", "A\x1a", {"A\r\n"}},
-      {"a line starting with 0xFF is data", "\xff" "A\r\n\xff\r\nB\r\n", {"\xff" "A\r\n", "\xff\r\n", "B\r\n"}},
+      {"a line starting with 0xFF is data",
+       "\xff"
+       "A\r\n\xff\r\nB\r\n",
+       {"\xff"
+        "A\r\n",
+        "\xff\r\n", "B\r\n"}},
   };
   for (const Case& c : cases) EXPECT_EQ(lines_of(c.bytes), c.lines) << c.what;
 }
@@ -117,31 +126,31 @@ TEST_F(SourceFileTest, OpensWithoutRegardToCase) {
 TEST(IncludeStack, FiveLevelsThenFatal) {
   StringConsole con;
   mxp::Run run(con);
-  run.cur_name = "MAIN.ASM";
+  run.in.cur_name = "MAIN.ASM";
   for (int i = 0; i < INCLUDE_DEPTH_MAX; ++i) {
-    run.line_no = static_cast<uint16_t>(i + 1);
-    pushinc(run);
-    run.cur_name = "INC" + std::to_string(i) + ".ASM";
+    run.in.line_no = static_cast<uint16_t>(i + 1);
+    push_include(run);
+    run.in.cur_name = "INC" + std::to_string(i) + ".ASM";
   }
-  run.line_no = 9;
-  EXPECT_THROW(pushinc(run), FatalError);
+  run.in.line_no = 9;
+  EXPECT_THROW(push_include(run), FatalError);
   EXPECT_EQ(con.stderr_text, "Fatal Error P8012 (INC4.ASM:9): Include files nested too deeply");
 }
 
 TEST(IncludeStack, PopRestoresNameAndLine) {
   StringConsole con;
   mxp::Run run(con);
-  run.cur_name = "MAIN.ASM";
-  run.line_no = 7;
-  pushinc(run);
-  run.cur_name = "X.INC";
-  run.line_no = 3;
-  popinc(run);
-  EXPECT_EQ(run.cur_name, "MAIN.ASM");
-  EXPECT_EQ(run.line_no, 7);
-  EXPECT_TRUE(run.includes.empty());
+  run.in.cur_name = "MAIN.ASM";
+  run.in.line_no = 7;
+  push_include(run);
+  run.in.cur_name = "X.INC";
+  run.in.line_no = 3;
+  pop_include(run);
+  EXPECT_EQ(run.in.cur_name, "MAIN.ASM");
+  EXPECT_EQ(run.in.line_no, 7);
+  EXPECT_TRUE(run.in.includes.empty());
   // Popping an empty stack is reported, not fatal.
-  popinc(run);
+  pop_include(run);
   ASSERT_EQ(run.errs.count, 1);
   EXPECT_EQ(error_table[run.errs.slots[0].index - 1].code, 8000);
   EXPECT_STREQ(run.errs.slots[0].text, "popinc()");

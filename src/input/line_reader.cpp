@@ -1,0 +1,89 @@
+#include "input/line_reader.h"
+
+#include <cstring>
+
+#include "diagnostics/error.h"
+#include "state/run.h"
+
+namespace mxp {
+namespace {
+
+constexpr const char* INSERTED_END = "\tEND\r\n";
+constexpr uint16_t PROGRESS_LINES = 10;  // lines per dot
+constexpr uint16_t PROGRESS_DOTS = 50;   // dots per console line
+
+void show_progress(Run& run) {
+  InputState& in = run.in;
+  if (++in.progress_lines == PROGRESS_LINES) {
+    in.progress_lines = 0;
+    run.console.out(".");
+    ++in.progress_dots;
+  }
+  if (in.progress_dots == PROGRESS_DOTS) {
+    in.progress_dots = 0;
+    run.console.out("\n");
+  }
+}
+
+}  // namespace
+
+void use_buffer_line(Run& run) {
+  run.in.line_start = run.in.line_buf.data();
+  run.in.line_in_buf = true;
+  run.in.scan_pos = run.in.line_start;
+}
+
+void set_buffer_line(Run& run, const char* line) {
+  size_t n = std::strlen(line);
+  if (run.in.line_buf.size() < n + 1) run.in.line_buf.resize(n + 1);
+  std::memcpy(run.in.line_buf.data(), line, n + 1);
+  run.in.line_buf_len = n;
+  use_buffer_line(run);
+}
+
+void insert_end_line(Run& run) {
+  set_buffer_line(run, INSERTED_END);
+  queue_err(run, W_MISSING_END);
+}
+
+bool next_file_line(Run& run) {
+  InputState& in = run.in;
+  for (;;) {
+    SourceFile* file = in.cur_file;
+    if (!file->exhausted_buffer()) {
+      in.line_start = file->pos;
+      in.line_in_buf = false;
+      in.scan_pos = in.line_start;
+      ++in.line_no;
+      return true;
+    }
+    if (next_buffer(run, file)) continue;
+    if (!in.includes.empty()) return false;
+    insert_end_line(run);
+    ++in.line_no;
+    return true;
+  }
+}
+
+const uint8_t* skip_line(const uint8_t* p) {
+  while (*p != '\n') ++p;
+  return p + 1;
+}
+
+void finish_line(Run& run) {
+  InputState& in = run.in;
+  if (!in.line_in_buf) {
+    // Every line of the buffer ends with a line feed before the mark.
+    SourceFile* f = in.cur_file;
+    auto* lf = static_cast<uint8_t*>(
+        std::memchr(const_cast<uint8_t*>(in.scan_pos), '\n', static_cast<size_t>(f->end - in.scan_pos)));
+    f->pos = lf + 1;
+  }
+  if (run.opt.verbose) show_progress(run);
+}
+
+const uint8_t* line_end(const Run& run) {
+  return run.in.line_in_buf ? run.in.line_buf.data() + run.in.line_buf_len : run.in.cur_file->pos;
+}
+
+}  // namespace mxp

@@ -1,0 +1,30 @@
+#include "macros/next_line.h"
+
+#include "diagnostics/error.h"
+#include "input/line_reader.h"
+#include "macros/invoke.h"
+#include "output/writer.h"
+#include "state/run.h"
+
+namespace mxp {
+
+void next_line(Run& run) {
+  if (run.line_budget && --run.line_budget == 0) throw FatalError{};
+  expansion_frame& f = run.stack.frame;
+  if (f.expanding) {
+    const uint8_t* at = read_pos_ptr(run, f.read_pos);
+    if (*at != 0) {
+      f.read_pos.offset += static_cast<uint32_t>(substitute_line(run, at) - at);
+      use_buffer_line(run);
+    } else {
+      insert_end_line(run);
+    }
+    return;
+  }
+  while (!next_file_line(run)) {
+    pop_include(run);
+    write_resetln(run);
+  }
+}
+
+}  // namespace mxp
