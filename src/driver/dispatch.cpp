@@ -5,6 +5,7 @@
 
 #include "diagnostics/error.h"
 #include "driver/cond.h"
+#include "driver/plain_lines.h"
 #include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/define.h"
@@ -128,8 +129,14 @@ void closing_statement(Run& run, void (*handler)(Run&)) {
 
 uint16_t statement_head(Run& run) {
   next_line(run);
-  uint16_t t = scan_token(run);
   run.head.label_seen = false;
+  // A plain line is carried out like a statement without an operation: it
+  // passes through (or is skipped) whatever its label.
+  if (const uint8_t* op_end = plain_line_operation(run, run.in.line_start)) {
+    run.in.scan_pos = op_end;
+    return TOK_EOS;
+  }
+  uint16_t t = scan_token(run);
   if (t == TOK_CONTROL) {
     finish_line(run);
     return t;

@@ -5,6 +5,7 @@
 
 #include "driver/dispatch.h"
 #include "driver/options.h"
+#include "driver/plain_lines.h"
 #include "output/writer.h"
 #include "platform/paths.h"
 #include "state/run.h"
@@ -86,7 +87,10 @@ void write_depfile(Run& run) {
 }
 
 void statement_loop(Run& run) {
-  while (!run.end_seen) dispatch_statement(run, statement_head(run));
+  while (!run.end_seen) {
+    pass_plain_lines(run);
+    dispatch_statement(run, statement_head(run));
+  }
 }
 
 int preprocess(Run& run, const std::vector<std::string>& args, const char* include_env) {

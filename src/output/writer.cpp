@@ -32,6 +32,10 @@ void write_line(Run& run) {
   report_line(run);
 }
 
+void write_plain_lines(Run& run, const uint8_t* from, const uint8_t* to) {
+  out_write(run, from, static_cast<size_t>(to - from));
+}
+
 void write_statement(Run& run) {
   if (!hide_statement(run)) {
     out_write(run, ";", 1);

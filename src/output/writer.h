@@ -15,6 +15,10 @@ void write_line(Run& run);
 void write_statement(Run& run);
 void write_call_line(Run& run, const uint8_t* name_pos);
 
+// Lines of a file from `from` up to `to` that pass through at top level,
+// written at once: the same bytes as write_line for each of them.
+void write_plain_lines(Run& run, const uint8_t* from, const uint8_t* to);
+
 // "\tlistoff" or "\tliston" (nothing with ASMDIRS off), then "\r\n".
 void write_listoff_line(Run& run);
 void write_liston_line(Run& run);

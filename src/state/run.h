@@ -18,6 +18,10 @@
 //     body or main file that runs out yields an inserted "\tEND" line.
 //  2. statement_head (driver/dispatch.cpp) takes the label off the line and
 //     returns the statement token, scanned by scan_token (input/scanner.cpp).
+//     A plain line, whose operation is surely no keyword and no macro, is
+//     told by one walk (driver/plain_lines.cpp) and passes unscanned; at top
+//     level the loop writes a whole run of them from the file's buffer at
+//     once.
 //  3. dispatch_statement carries out END, EQU, TEQ and %INCLUDE itself and
 //     hands the rest to the handlers: %MACRO to macros/define.cpp, calls and
 //     %ENDM to macros/invoke.cpp, %REPT and %FOR to macros/repeat.cpp, the

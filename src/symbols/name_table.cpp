@@ -58,6 +58,11 @@ macro_entry* NameTable::add_macro(const char* name) {
   int b = name_hash(name);
   *e = {save_name(name), macro_buckets_[b], nullptr, 0, 0};
   macro_buckets_[b] = e;
+  size_t len = std::strlen(name);
+  if (len > IDENT_MAX) len = IDENT_MAX;
+  if (len > 0) {
+    macro_shapes_[shape_slot(static_cast<uint8_t>(name[0]), static_cast<uint8_t>(name[len - 1]))] |= 1u << (len - 1);
+  }
   return e;
 }
 

@@ -1,11 +1,14 @@
 // The name table: symbols and macros in two hash tables of the same shape.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "input/lexemes.h"
+#include "input/scanner.h"
 
 namespace mxp {
 
@@ -39,16 +42,29 @@ class NameTable {
   sym_entry* find_sym(const char* name, int bucket) const;
   macro_entry* find_macro(const char* name, int bucket) const;
 
+  // False when no macro can be named by the len characters at name (any
+  // case, cut to 32 like a scanned name): the quick test that lets a line
+  // whose operation is surely no macro pass without a lookup.
+  bool may_name_macro(const uint8_t* name, size_t len) const {
+    if (len > IDENT_MAX) len = IDENT_MAX;
+    return (macro_shapes_[shape_slot(name[0], name[len - 1])] >> (len - 1)) & 1;
+  }
+
   // Keeps a stored macro body until the end of the run.
   const uint8_t* keep_body(std::vector<uint8_t>&& body);
 
  private:
+  // Names are told apart by their first and last characters, case folded,
+  // and their length: one bit per length in the slot of the two characters.
+  static size_t shape_slot(uint8_t first, uint8_t last) { return (first & 31u) << 5 | (last & 31u); }
+
   const char* save_name(const char* name);
   template <class T>
   T* new_entry();
 
   sym_entry* sym_buckets_[HASH_SIZE] = {};
   macro_entry* macro_buckets_[HASH_SIZE] = {};
+  std::array<uint32_t, 1024> macro_shapes_ = {};  // may_name_macro's bits
   std::vector<std::unique_ptr<char[]>> pool_blocks_;
   char* pool_free_ = nullptr;
   int pool_left_ = 0;
