@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "output/writer.h"
 #include "state/run.h"
 
 namespace mxp {
@@ -101,7 +102,7 @@ void flush_errs(Run& run) {
     format_message(line, e.message, q.slots[i].text);
     if (run.out.is_open()) {
       std::string file_line = "-----> " + line + "\r\n";
-      if (!run.out.write(file_line)) {
+      if (!out_put(run, file_line.data(), file_line.size())) {
         line += "\n";
         run.console.err(line);
         fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());

@@ -120,6 +120,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
       (same_file(run.opt.depfile, run.in.cur_name) || host_path(run.opt.depfile) == host_path(run.out_name)))
     fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
   if (!run.out.create(run.out_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  start_output(run);
 
   run.stack.init(run);
   run.end_seen = false;
@@ -130,7 +131,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
 
   run.release_file(run.in.cur_file);
   run.in.cur_file = nullptr;
-  if (!run.out.close()) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  if (!flush_output(run) || !run.out.close()) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
   if (!run.opt.depfile.empty()) write_depfile(run);
   flush_errs(run);
   if (!run.opt.quiet) run.console.out("\n");
@@ -150,7 +151,9 @@ int run_mxp(const std::vector<std::string>& args, const char* include_env, Conso
       fatal_err(run, E_OUT_OF_MEMORY);
     }
   } catch (const FatalError&) {
-    run.out.close();  // keep what was written; a second failure changes nothing
+    // Keep what was written; a second failure changes nothing.
+    flush_output(run);
+    run.out.close();
     return 1;
   }
 }

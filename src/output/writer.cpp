@@ -1,7 +1,10 @@
 #include "output/writer.h"
 
+#include <cstring>
+
 #include "diagnostics/error.h"
 #include "input/line_reader.h"
+#include "platform/paths.h"
 #include "state/run.h"
 
 namespace mxp {
@@ -23,8 +26,34 @@ void write_current(Run& run, const uint8_t* from) { out_write(run, from, static_
 
 }  // namespace
 
+bool out_put(Run& run, const void* data, size_t size) {
+  OutputBlock& b = run.out_block;
+  // A large piece, such as a run of plain lines, goes to the file from
+  // where it lies.
+  if (size > b.bytes.size() / 2) return flush_output(run) && run.out.write(data, size);
+  if (size > b.bytes.size() - b.used && !flush_output(run)) return false;
+  std::memcpy(b.bytes.data() + b.used, data, size);
+  b.used += size;
+  return true;
+}
+
 void out_write(Run& run, const void* data, size_t size) {
-  if (!run.out.write(data, size)) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  if (!out_put(run, data, size)) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+}
+
+void start_output(Run& run) {
+  OutputBlock& b = run.out_block;
+  b.used = 0;
+  if (device_name(run.out_name) == "CON") b.bytes.clear();
+  else b.bytes.resize(OUTPUT_BLOCK);
+}
+
+bool flush_output(Run& run) {
+  OutputBlock& b = run.out_block;
+  // Emptied first: after a failed write nothing is handed over twice.
+  size_t n = b.used;
+  b.used = 0;
+  return n == 0 || run.out.write(b.bytes.data(), n);
 }
 
 void write_line(Run& run) {

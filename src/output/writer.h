@@ -33,4 +33,15 @@ void write_resetln(Run& run);
 void out_write(Run& run, const void* data, size_t size);
 inline void out_write(Run& run, std::string_view text) { out_write(run, text.data(), text.size()); }
 
+// The same, returning false when the write failed.
+bool out_put(Run& run, const void* data, size_t size);
+
+// Once the expansion file is open: bytes gather in a block of OUTPUT_BLOCK,
+// except on the console (MACFILE=CON), where they go out as they come so
+// that they meet the console's own text in the order they always have.
+void start_output(Run& run);
+
+// Hands what the block holds to the file; false when that write failed.
+bool flush_output(Run& run);
+
 }  // namespace mxp

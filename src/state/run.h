@@ -51,6 +51,7 @@
 #include "input/scanner.h"
 #include "macros/define.h"
 #include "macros/expansion_stack.h"
+#include "output/output_block.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "symbols/evaluator.h"
@@ -93,6 +94,7 @@ struct Run {
 
   ErrQueue errs;         // diagnostics of the line in hand
   OutputFile out;        // the expansion file
+  OutputBlock out_block; // what the writers gathered for it
   std::string out_name;  // its path, as printed
 
   InputState in;   // current file, include stack, current line
