@@ -125,7 +125,7 @@ void if_statement(Run& run, uint16_t token) {
       if (scan_token(run) != TOK_NAME) {
         queue_err(run, W_SYNTAX);
       } else {
-        const sym_entry* sym = run.names.find_sym(run.scan.tok_text, run.scan.tok_bucket);
+        const sym_entry* sym = run.names.find_sym(run.scan.tok_text, run.scan.tok_key);
         defined = sym && !(sym->flags & SYM_UNDEF);
       }
       test = defined == (token == TOK_IFDEF);

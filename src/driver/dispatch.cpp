@@ -215,7 +215,7 @@ void dispatch_statement(Run& run, uint16_t token) {
       endsw_statement(run);
       break;
     case TOK_NAME:
-      if (const macro_entry* m = run.names.find_macro(run.scan.tok_text, run.scan.tok_bucket); m && m->body) {
+      if (const macro_entry* m = run.names.find_macro(run.scan.tok_text, run.scan.tok_key); m && m->body) {
         macro_call(run, m);
         break;
       }

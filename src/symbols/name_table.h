@@ -22,6 +22,7 @@ struct sym_entry {
   sym_entry* next;   // next older entry of the bucket
   uint16_t flags;
   uint16_t value;
+  uint16_t key;      // name_key of the name: most names of a bucket differ in it
 };
 
 struct macro_entry {
@@ -30,17 +31,18 @@ struct macro_entry {
   const uint8_t* body;   // stored body, or nullptr while it is captured
   uint8_t formal_count;  // P
   uint8_t local_count;   // L
+  uint16_t key;          // name_key of the name
 };
 
 class NameTable {
  public:
   sym_entry* add_sym(const char* name);
-  sym_entry* find_sym(const char* name) const { return find_sym(name, name_hash(name)); }
+  sym_entry* find_sym(const char* name) const { return find_sym(name, name_key(name)); }
   macro_entry* add_macro(const char* name);
-  macro_entry* find_macro(const char* name) const { return find_macro(name, name_hash(name)); }
-  // The same, with the name's hash already known.
-  sym_entry* find_sym(const char* name, int bucket) const;
-  macro_entry* find_macro(const char* name, int bucket) const;
+  macro_entry* find_macro(const char* name) const { return find_macro(name, name_key(name)); }
+  // The same, with the name's name_key already known.
+  sym_entry* find_sym(const char* name, uint16_t key) const;
+  macro_entry* find_macro(const char* name, uint16_t key) const;
 
   // False when no macro can be named by the len characters at name (any
   // case, cut to 32 like a scanned name): the quick test that lets a line
