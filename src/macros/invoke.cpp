@@ -160,10 +160,10 @@ const uint8_t* substitute_line(Run& run, const uint8_t* p) {
   if (buf.size() < LINE_BUF_MIN) buf.resize(LINE_BUF_MIN);
   uint8_t* out = buf.data();
   uint8_t* room_end = out + buf.size() - 1;  // a byte stays for the terminator
-  // Makes room for n more bytes: a line grows as long as it needs to.
-  auto grow = [&buf](uint8_t*& at, uint8_t*& end, size_t n) {
+  // Makes room for more bytes: a line grows as long as it needs to.
+  auto grow = [&buf](uint8_t*& at, uint8_t*& end) {
     size_t used = static_cast<size_t>(at - buf.data());
-    buf.resize((used + n + 1) * 2);
+    buf.resize(buf.size() * 2);
     at = buf.data() + used;
     end = buf.data() + buf.size() - 1;
   };
@@ -171,31 +171,33 @@ const uint8_t* substitute_line(Run& run, const uint8_t* p) {
   for (;;) {
     uint8_t b = *p;
     if (!special_body_byte[b]) {
-      if (out == room_end) grow(out, room_end, 1);
-      *out++ = b;
-      ++p;
+      // A run of plain bytes, copied as it stands.
+      do {
+        if (out == room_end) grow(out, room_end);
+        *out++ = b;
+        b = *++p;
+      } while (!special_body_byte[b]);
       after_ref = false;
-      continue;
     }
     if (b == REF) {
       uint8_t k = p[1];
       p += 2;
       if (k >= ESCAPE_BASE) {
-        if (out == room_end) grow(out, room_end, 1);
+        if (out == room_end) grow(out, room_end);
         *out++ = static_cast<uint8_t>(k - ESCAPE_BASE);
         after_ref = false;
       } else {
+        // Texts are short: copied up to their terminator without measuring them first.
         uint16_t off = (k >= 1 && k <= FRAME_TEXTS) ? run.stack.frame.texts[k - 1] : 0;
-        const uint8_t* text = run.stack.text_at(off);
-        size_t n = std::strlen(reinterpret_cast<const char*>(text));
-        if (static_cast<size_t>(room_end - out) < n) grow(out, room_end, n);
-        std::memcpy(out, text, n);
-        out += n;
+        for (const uint8_t* text = run.stack.text_at(off); *text != 0; ++text) {
+          if (out == room_end) grow(out, room_end);
+          *out++ = *text;
+        }
         after_ref = true;
       }
       continue;
     }
-    if (out == room_end) grow(out, room_end, 1);
+    if (out == room_end) grow(out, room_end);
     ++p;
     if (b == '\n') {
       *out++ = b;
