@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "diagnostics/error.h"
+#include "input/lexemes.h"
 #include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/body.h"
@@ -27,11 +28,33 @@ constexpr std::array<bool, 256> special_body_byte = make_special();
 
 bool is_reference(const uint8_t* p) { return p[0] == REF && p[1] < ESCAPE_BASE; }
 
-// Reads tokens in the blank-returning mode up to ',', a blank run or the end.
-uint16_t plain_argument_rest(Run& run) {
+// Reads tokens in the blank-returning mode up to ',', a blank run or the
+// end, and pushes the argument's text from `from`, its first token: the
+// tokens lie side by side in the line, so the text is the bytes up to the
+// token that ends it. Names and punctuation are stepped over without the
+// scanner; whatever it may report on (numbers, strings, '$', '%' words) is
+// scanned as a token.
+uint16_t plain_argument_rest(Run& run, const uint8_t* from) {
   run.scan.skip_blanks = false;
+  const uint8_t* p = run.in.scan_pos;
   uint16_t t;
-  while ((t = scan_token(run)) != ',' && t != TOK_BLANKS && t != TOK_EOS) run.stack.push_token(run);
+  for (;;) {
+    uint8_t cls = char_class[*p];
+    if (cls == CC_IDENT) {
+      while (has_flag(*++p, CF_IDENT)) {
+      }
+      continue;
+    }
+    if (cls == CC_PUNCT && *p != ',') {
+      ++p;
+      continue;
+    }
+    run.in.scan_pos = p;
+    t = scan_token(run);
+    if (t == ',' || t == TOK_BLANKS || t == TOK_EOS) break;
+    p = run.in.scan_pos;
+  }
+  run.stack.push_bytes(run, from, static_cast<uint32_t>(run.scan.tok_start - from));
   return t;
 }
 
@@ -116,8 +139,7 @@ uint16_t read_argument(Run& run, bool& done) {
     default:
       break;
   }
-  st.push_token(run);
-  t = plain_argument_rest(run);
+  t = plain_argument_rest(run, run.scan.tok_start);
   st.push_text(run, "", true);
   run.scan.skip_blanks = true;
   if (t == TOK_EOS) done = true;
