@@ -121,15 +121,15 @@ uint16_t read_argument(Run& run, bool& done) {
       return start;
     }
     case ',':
-      st.push_text(run, "", true);
+      st.push_terminator(run);
       return start;
     case TOK_EOS:
-      st.push_text(run, "", true);
+      st.push_terminator(run);
       done = true;
       return start;
     case '<':
       bracketed_argument(run);
-      st.push_text(run, "", true);
+      st.push_terminator(run);
       run.scan.skip_blanks = true;
       after_argument(run, done);
       return start;
@@ -140,7 +140,7 @@ uint16_t read_argument(Run& run, bool& done) {
       break;
   }
   t = plain_argument_rest(run, run.scan.tok_start);
-  st.push_text(run, "", true);
+  st.push_terminator(run);
   run.scan.skip_blanks = true;
   if (t == TOK_EOS) done = true;
   else if (t == TOK_BLANKS) after_argument(run, done);
@@ -155,7 +155,7 @@ int bind_arguments(Run& run, int count, int first) {
   if (!done && count != 0) queue_err(run, W_JUNK);
   uint16_t* texts = run.stack.frame.texts;
   for (int j = 0; j < i; ++j) texts[first + j] = offsets[j];
-  for (int j = i; j < count; ++j) texts[first + j] = run.stack.push_text(run, "", true);
+  for (int j = i; j < count; ++j) texts[first + j] = run.stack.push_terminator(run);
   return i;
 }
 
