@@ -24,6 +24,22 @@ void report_line(Run& run) {
 
 void write_current(Run& run, const uint8_t* from) { out_write(run, from, static_cast<size_t>(line_end(run) - from)); }
 
+// ';' and the current line from `from` on, copied into the block together
+// when they fit.
+void write_commented(Run& run, const uint8_t* from) {
+  size_t n = static_cast<size_t>(line_end(run) - from);
+  OutputBlock& b = run.out_block;
+  if (n < b.bytes.size() - b.used) {
+    uint8_t* at = b.bytes.data() + b.used;
+    *at = ';';
+    std::memcpy(at + 1, from, n);
+    b.used += n + 1;
+    return;
+  }
+  out_write(run, ";", 1);
+  out_write(run, from, n);
+}
+
 }  // namespace
 
 bool out_put(Run& run, const void* data, size_t size) {
@@ -66,18 +82,14 @@ void write_plain_lines(Run& run, const uint8_t* from, const uint8_t* to) {
 }
 
 void write_statement(Run& run) {
-  if (!hide_statement(run)) {
-    out_write(run, ";", 1);
-    write_current(run, run.in.line_start);
-  }
+  if (!hide_statement(run)) write_commented(run, run.in.line_start);
   report_line(run);
 }
 
 void write_call_line(Run& run, const uint8_t* name_pos) {
   if (!hide_comment_line(run)) {
     out_write(run, run.in.line_start, static_cast<size_t>(name_pos - run.in.line_start));
-    out_write(run, ";", 1);
-    write_current(run, name_pos);
+    write_commented(run, name_pos);
   }
   report_line(run);
 }
