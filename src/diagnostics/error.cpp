@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "output/target.h"
 #include "output/writer.h"
 #include "state/run.h"
 
@@ -58,6 +59,7 @@ const std::array<ErrorEntry, ERR_COUNT> error_table = {{
     {1007, "Value out of range"},
     {8011, "Can't write macro expansion file '%s'"},
     {8013, "Can't write dependency file '%s'"},
+    {8014, "Unknown TARGET '%s' -- use NASM or YASM"},
 }};
 
 static_assert(error_table.size() == ERR_COUNT);
@@ -65,6 +67,7 @@ static_assert(error_table.size() == ERR_COUNT);
 namespace {
 
 constexpr uint16_t ERROR_CODE_MIN = 2000;  // lower codes are warnings
+constexpr uint16_t FATAL_CODE_MIN = 8000;
 
 const char* severity(uint16_t code) { return code >= ERROR_CODE_MIN ? "Error  " : "Warning"; }
 
@@ -97,11 +100,15 @@ void flush_errs(Run& run) {
   q.count = 0;
   for (int i = 0; i < count; ++i) {
     const ErrorEntry& e = error_table[q.slots[i].index - 1];
-    std::string line = run.in.cur_name + ":" + std::to_string(run.in.line_no) + " " + severity(e.code) + " P" +
-                       std::to_string(e.code) + ": ";
-    format_message(line, e.message, q.slots[i].text);
+    if (e.code >= ERROR_CODE_MIN && e.code < FATAL_CODE_MIN) ++q.errors_reported;
+    std::string said = "P" + std::to_string(e.code) + ": ";
+    format_message(said, e.message, q.slots[i].text);
+    std::string line = run.in.cur_name + ":" + std::to_string(run.in.line_no) + " " + severity(e.code) + " " + said;
     if (run.out.is_open()) {
-      std::string file_line = "-----> " + line + "\r\n";
+      // For a TARGET the assembler itself prints the message at this line.
+      std::string file_line;
+      if (run.target.kind == Target::NONE) file_line = "-----> " + line + "\r\n";
+      else append_target_diagnostic(run, e.code, said, file_line);
       if (!out_put(run, file_line.data(), file_line.size())) {
         line += "\n";
         run.console.err(line);

@@ -13,8 +13,8 @@ struct Run;
 //
 // The indexes follow the table's order, not the printed codes: fatal errors
 // (8000 up) first, then errors (2000 up), then warnings (1000 up). 8011 was
-// not in the original table and 8013 is new, so both are appended at the end
-// where every older index stays as it was.
+// not in the original table and 8013 and 8014 are new, so they are appended
+// at the end where every older index stays as it was.
 constexpr uint16_t ERR_TEXT = 0x4000;
 constexpr uint16_t ERR_INDEX_MASK = 0x3FFF;
 
@@ -68,7 +68,8 @@ enum ErrIndex : uint16_t {
   W_VALUE_RANGE,         // 1007
   E_WRITE_OUTPUT,        // 8011, appended so that every older index stays
   E_WRITE_DEPFILE,       // 8013
-  ERR_COUNT = E_WRITE_DEPFILE
+  E_UNKNOWN_TARGET,      // 8014
+  ERR_COUNT = E_UNKNOWN_TARGET
 };
 
 struct ErrorEntry {
@@ -89,6 +90,7 @@ struct ErrQueue {
   };
   uint8_t count = 0;
   Slot slots[ERR_QUEUE_SLOTS] = {};
+  uint32_t errors_reported = 0;  // reported codes from 2000 to 7999, for STRICT
 };
 
 // Thrown by fatal_err; the top of the run catches it and ends with status 1.

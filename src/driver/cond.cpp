@@ -24,12 +24,12 @@ bool is_if_opener(uint16_t t) {
          t == TOK_IFNDEF;
 }
 
-// An END met while skipping ends the run; it is written unchanged.
+// An END met while skipping ends the run; it is written as END is.
 void end_in_skip(Run& run, uint16_t err) {
   run.end_seen = true;
   queue_err(run, err);
   finish_line(run);
-  write_line(run);
+  write_end_line(run);
 }
 
 // Skips the lines of a conditional block, writing each commented. With
@@ -38,7 +38,7 @@ void end_in_skip(Run& run, uint16_t err) {
 // %ELSEIF ended the call and skipping must go on.
 bool skip_if_block(Run& run, bool alternatives) {
   for (int16_t nesting = 1;;) {
-    uint16_t t = statement_head(run);
+    uint16_t t = next_statement(run);
     if (is_if_opener(t)) {
       ++nesting;
     } else if (t == TOK_ELSE && nesting == 1 && alternatives) {
@@ -64,7 +64,7 @@ bool skip_if_block(Run& run, bool alternatives) {
 // to_end) or the matching %ENDSW has been passed.
 void skip_switch(Run& run, uint16_t selector, bool to_end) {
   for (int16_t nesting = 1;;) {
-    uint16_t t = statement_head(run);
+    uint16_t t = next_statement(run);
     if (t == TOK_END) {
       end_in_skip(run, E_SWITCH_UNCLOSED);
       return;

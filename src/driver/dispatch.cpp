@@ -104,9 +104,11 @@ void include_statement(Run& run) {
   }
   if (!run.in.cur_file) {
     queue_err(run, E_OPEN_INCLUDE | ERR_TEXT, run.in.cur_name.c_str());
+    record_missing(run, run.in.cur_name);
     pop_include(run);
   } else {
     run.in.line_no = 0;
+    write_include_opened(run);
   }
 }
 
@@ -125,18 +127,10 @@ void closing_statement(Run& run, void (*handler)(Run&)) {
   handler(run);
 }
 
-}  // namespace
-
-uint16_t statement_head(Run& run) {
-  next_line(run);
-  run.head.label_seen = false;
-  // A plain line is carried out like a statement without an operation: it
-  // passes through (or is skipped) whatever its label.
-  if (const uint8_t* op_end = plain_line_operation(run, run.in.line_start)) {
-    run.in.scan_pos = op_end;
-    return TOK_EOS;
-  }
+// The label and the statement token of the line just made current.
+uint16_t line_head(Run& run) {
   uint16_t t = scan_token(run);
+  run.head.label_seen = false;
   if (t == TOK_CONTROL) {
     finish_line(run);
     return t;
@@ -152,11 +146,31 @@ uint16_t statement_head(Run& run) {
   return t;
 }
 
+}  // namespace
+
+uint16_t statement_head(Run& run) {
+  next_line(run);
+  return line_head(run);
+}
+
+uint16_t next_statement(Run& run) {
+  next_line(run);
+  // A plain line is carried out like a statement without an operation: it
+  // passes through (or is skipped) whatever its label.
+  if (const uint8_t* op_end = plain_line_operation(run, run.in.line_start)) {
+    run.head.label_seen = false;
+    run.in.scan_pos = op_end;
+    return TOK_EOS;
+  }
+  return line_head(run);
+}
+
 void dispatch_statement(Run& run, uint16_t token) {
   if (run.head.label_seen && label_not_allowed(token)) queue_err(run, W_LABEL_NOT_ALLOWED);
   switch (token) {
     case TOK_END:
-      pass_through(run);
+      finish_line(run);
+      write_end_line(run);
       run.end_seen = true;
       break;
     case TOK_EQU:

@@ -18,7 +18,7 @@ struct OptionRow {
 };
 
 // Searched in this order; the first row whose long or short name matches wins.
-const std::array<OptionRow, 8> opt_table = {{
+const std::array<OptionRow, 10> opt_table = {{
     {"QUIET", "QU", &Options::quiet, nullptr},
     {"ASMDIRS", "ADS", &Options::asmdirs, nullptr},
     {"VERBOSE", "VB", &Options::verbose, nullptr},
@@ -27,6 +27,8 @@ const std::array<OptionRow, 8> opt_table = {{
     {"DEFINE", "DF", nullptr, &Options::define},
     {"EXPANDCOMMENTS", "EC", &Options::expandcomments, nullptr},
     {"DEPFILE", "DP", nullptr, &Options::depfile},
+    {"STRICT", "ST", &Options::strict, nullptr},
+    {"TARGET", "TG", nullptr, &Options::target},
 }};
 
 std::string upper(std::string_view s) {

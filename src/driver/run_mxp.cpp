@@ -6,6 +6,7 @@
 #include "driver/dispatch.h"
 #include "driver/options.h"
 #include "driver/plain_lines.h"
+#include "output/target.h"
 #include "output/writer.h"
 #include "platform/paths.h"
 #include "state/run.h"
@@ -19,6 +20,7 @@ constexpr const char* BANNER =
 constexpr const char* PROGRESS_NOTICE = "Processing ... One dot ('.') signifies ten lines.\n";
 constexpr const char* SOURCE_EXT = ".asm";
 constexpr const char* EXPANSION_EXT = ".mxp";
+constexpr int EXIT_ERRORS_REPORTED = 2;  // with STRICT
 constexpr const char* VERSION_TEXT = "mxp 1.11\n";
 constexpr const char* USAGE_TEXT =
     "Usage: mxp SOURCE [OPTION...]\n"
@@ -37,12 +39,17 @@ constexpr const char* USAGE_TEXT =
     "  DEFINE         DF   empty  define a symbol: DF=NAME or DF(NAME,value)\n"
     "  EXPANDCOMMENTS EC   off    replace parameters in comments of bodies\n"
     "  DEPFILE        DP   empty  write a make rule of the files read to this file\n"
+    "  STRICT         ST   off    exit with status 2 when errors were reported\n"
+    "  TARGET         TG   empty  write the expansion for NASM or YASM: line markers,\n"
+    "                             diagnostics as %error and %warning, END commented\n"
     "\n"
     "Environment:\n"
     "  INCLUDE        directories searched for %INCLUDE <name>, separated by ';'\n"
     "\n"
-    "Exit status: 0 when the run reaches its end (whatever errors were reported),\n"
-    "1 after a fatal error.\n";
+    "Exit status: 0 when the run reaches its end (whatever errors were reported,\n"
+    "unless STRICT is on), 1 after a fatal error, 2 when STRICT is on and the run\n"
+    "reached its end after reporting errors (codes 2000 to 7999; warnings do not\n"
+    "count). The expansion and dependency files are written in full either way.\n";
 
 bool is_help_word(const std::string& word) { return word == "--help" || word == "-h" || word == "/?"; }
 
@@ -89,7 +96,7 @@ void write_depfile(Run& run) {
 void statement_loop(Run& run) {
   while (!run.end_seen) {
     pass_plain_lines(run);
-    dispatch_statement(run, statement_head(run));
+    dispatch_statement(run, next_statement(run));
   }
 }
 
@@ -102,6 +109,8 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   if (include_env) set_include_dirs(run, include_env);
   if (run.opt.verbose) run.console.out(BANNER);
   if (args.empty()) fatal_err(run, E_NO_INPUT);
+  if (!target_from_name(run.opt.target, run.target.kind))
+    fatal_err(run, E_UNKNOWN_TARGET | ERR_TEXT, run.opt.target.c_str());
 
   run.in.record_files = !run.opt.depfile.empty();
   PathParts source = split_path(args[0]);
@@ -121,6 +130,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
     fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
   if (!run.out.create(run.out_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
   start_output(run);
+  write_target_start(run);
 
   run.stack.init(run);
   run.end_seen = false;
@@ -135,7 +145,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   if (!run.opt.depfile.empty()) write_depfile(run);
   flush_errs(run);
   if (!run.opt.quiet) run.console.out("\n");
-  return 0;
+  return run.opt.strict && run.errs.errors_reported ? EXIT_ERRORS_REPORTED : 0;
 }
 
 }  // namespace
@@ -144,6 +154,9 @@ int run_mxp(const std::vector<std::string>& args, const char* include_env, Conso
   Run run(console);
   run.line_budget = limits.max_lines;
   run.out.set_limit(limits.max_output);
+  // Under a bound the file is fed in its own buffer's steps, so that the
+  // bound falls where it always has.
+  if (limits.max_output) run.out_block.size = OutputFile::BUFFER_SIZE;
   try {
     try {
       return preprocess(run, args, include_env);

@@ -184,6 +184,7 @@ const uint8_t* copy_ident(Run& run, const uint8_t* p) {
   while (has_flag(*q, CF_IDENT)) ++q;
   size_t len = static_cast<size_t>(out - s.tok_text);
   s.tok_key = h;
+  s.tok_bucket = static_cast<uint8_t>(h % HASH_SIZE);
   std::memset(out, 0, KEYWORD_BYTES);
   s.tok_text_len = static_cast<uint16_t>(len);
   s.tok_len = static_cast<uint16_t>(len);

@@ -81,7 +81,8 @@ const Keyword* find_directive(const char* upper_name, uint16_t key);
 
 // Copies the identifier at p into tok_text, upper-cased, cut to 32
 // characters and followed by zeros up to KEYWORD_BYTES, and leaves its
-// name_key in tok_key; returns the position after the whole identifier.
+// name_key in tok_key (and name_hash in tok_bucket); returns the position
+// after the whole identifier.
 const uint8_t* copy_ident(Run& run, const uint8_t* p);
 
 // Reads the digit-led number at p; sets scan_pos after it and tok_len.

@@ -63,6 +63,7 @@ struct ScanState {
   const uint8_t* tok_start = nullptr;  // first byte of the last token
   uint16_t tok_len = 0;                // length of the last token
   uint16_t tok_key = 0;                // name_key of an identifier's tok_text
+  uint8_t tok_bucket = 0;              // and its name_hash
   uint16_t tok_value = 0;              // number value or operator code
   uint8_t tok_prec = 0;                // operator precedence
   uint8_t tok_quote = 0;               // quote of the last string

@@ -6,6 +6,7 @@
 
 #include "diagnostics/error.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "state/run.h"
 
 namespace mxp {
@@ -54,6 +55,8 @@ void record_read(Run& run, const std::string& host) {
 
 }  // namespace
 
+void record_missing(Run& run, const std::string& name) { record_read(run, host_path(name)); }
+
 SourceFile* open_source(Run& run, const std::string& name) {
   const FileCache::Entry* kept = nullptr;
   if (auto it = run.in.file_cache.files.find(name); it != run.in.file_cache.files.end()) {
@@ -68,6 +71,7 @@ SourceFile* open_source(Run& run, const std::string& name) {
       record_read(run, host);
       SourceFile* f = new_source(run, length);
       f->handle = fd;
+      f->host = std::move(host);
       read_file(run, f);
       return f;
     }
@@ -76,6 +80,7 @@ SourceFile* open_source(Run& run, const std::string& name) {
   record_read(run, kept->host);
   SourceFile* f = new_source(run, kept->bytes.size());
   f->mem = kept->bytes.data();
+  f->host = kept->host;
   read_file(run, f);
   return f;
 }

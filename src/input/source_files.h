@@ -29,6 +29,7 @@ struct SourceFile {
   uint8_t saved = 0;                 // byte the mark overwrote
   uint64_t left = 0;                 // bytes of the file not read yet
   const uint8_t* mem = nullptr;      // the file's bytes when it is read from memory
+  std::string host;                  // the path the host opened, for line markers
 
   uint8_t* data() const { return area + 1; }
   // True once every line of the buffer has been delivered. The mark is found
@@ -38,6 +39,10 @@ struct SourceFile {
 
 // Opens the file and reads its first block; nullptr when it cannot be opened.
 SourceFile* open_source(Run& run, const std::string& name);
+
+// Lists a file that could not be opened among the files read, so that a
+// build that depends on the run sees it appear.
+void record_missing(Run& run, const std::string& name);
 
 // Refills the buffer when bytes are left; false when the file is exhausted.
 bool next_buffer(Run& run, SourceFile* file);

@@ -4,6 +4,7 @@
 
 #include "diagnostics/error.h"
 #include "input/line_reader.h"
+#include "output/target.h"
 #include "platform/paths.h"
 #include "state/run.h"
 
@@ -61,7 +62,7 @@ void start_output(Run& run) {
   OutputBlock& b = run.out_block;
   b.used = 0;
   if (device_name(run.out_name) == "CON") b.bytes.clear();
-  else b.bytes.resize(OUTPUT_BLOCK);
+  else b.bytes.resize(b.size);
 }
 
 bool flush_output(Run& run) {
@@ -94,11 +95,26 @@ void write_call_line(Run& run, const uint8_t* name_pos) {
   report_line(run);
 }
 
-void write_listoff_line(Run& run) { out_write(run, run.opt.asmdirs ? "\tlistoff\r\n" : "\r\n"); }
+void write_end_line(Run& run) {
+  if (run.target.kind == Target::NONE) write_line(run);
+  else write_statement(run);
+}
 
-void write_liston_line(Run& run) { out_write(run, run.opt.asmdirs ? "\tliston\r\n" : "\r\n"); }
+void write_listoff_line(Run& run) {
+  if (run.target.kind != Target::NONE) write_target_listoff(run);
+  else out_write(run, run.opt.asmdirs ? "\tlistoff\r\n" : "\r\n");
+}
+
+void write_liston_line(Run& run) {
+  if (run.target.kind != Target::NONE) write_target_liston(run);
+  else out_write(run, run.opt.asmdirs ? "\tliston\r\n" : "\r\n");
+}
 
 void write_include_line(Run& run, bool search, std::string_view name) {
+  if (run.target.kind != Target::NONE) {
+    write_statement(run);
+    return;
+  }
   out_write(run, search ? "$SETLNSRCH(" : "$SETLN(");
   out_write(run, name);
   out_write(run, ")");
@@ -110,6 +126,11 @@ void write_include_line(Run& run, bool search, std::string_view name) {
   }
 }
 
-void write_resetln(Run& run) { out_write(run, "$RESETLN\r\n"); }
+void write_include_opened(Run& run) { write_file_marker(run); }
+
+void write_resetln(Run& run) {
+  if (run.target.kind != Target::NONE) write_file_marker(run);
+  else out_write(run, "$RESETLN\r\n");
+}
 
 }  // namespace mxp

@@ -19,14 +19,25 @@ void write_call_line(Run& run, const uint8_t* name_pos);
 // written at once: the same bytes as write_line for each of them.
 void write_plain_lines(Run& run, const uint8_t* from, const uint8_t* to);
 
-// "\tlistoff" or "\tliston" (nothing with ASMDIRS off), then "\r\n".
+// The END statement: unchanged, or commented for a TARGET assembler, which
+// has no END.
+void write_end_line(Run& run);
+
+// "\tlistoff" or "\tliston" (nothing with ASMDIRS off), then "\r\n"; for a
+// TARGET, its listing control and line markers (output/target.h).
 void write_listoff_line(Run& run);
 void write_liston_line(Run& run);
 
-// "$SETLN(name)" or "$SETLNSRCH(name)" completed by the commented statement.
+// "$SETLN(name)" or "$SETLNSRCH(name)" completed by the commented statement;
+// for a TARGET, the commented statement alone.
 void write_include_line(Run& run, bool search, std::string_view name);
 
-// "$RESETLN" at the end of an include file.
+// After an include file has been opened: for a TARGET, the marker for its
+// line 1; nothing otherwise.
+void write_include_opened(Run& run);
+
+// "$RESETLN" at the end of an include file; for a TARGET, the marker that
+// resumes the including file.
 void write_resetln(Run& run);
 
 // Raw bytes into the expansion file; a failed write is fatal.
@@ -36,7 +47,7 @@ inline void out_write(Run& run, std::string_view text) { out_write(run, text.dat
 // The same, returning false when the write failed.
 bool out_put(Run& run, const void* data, size_t size);
 
-// Once the expansion file is open: bytes gather in a block of OUTPUT_BLOCK,
+// Once the expansion file is open: bytes gather in a block (out_block.size),
 // except on the console (MACFILE=CON), where they go out as they come so
 // that they meet the console's own text in the order they always have.
 void start_output(Run& run);

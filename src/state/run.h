@@ -6,7 +6,7 @@
 // How a line flows
 // ----------------
 // run_mxp (driver/run_mxp.cpp) applies the options, opens the source, creates
-// the expansion file and loops dispatch_statement(statement_head()) until
+// the expansion file and loops dispatch_statement(next_statement()) until
 // end_seen. For each statement:
 //
 //  1. next_line (macros/next_line.cpp) makes a line current. While the
@@ -18,10 +18,10 @@
 //     body or main file that runs out yields an inserted "\tEND" line.
 //  2. statement_head (driver/dispatch.cpp) takes the label off the line and
 //     returns the statement token, scanned by scan_token (input/scanner.cpp).
-//     A plain line, whose operation is surely no keyword and no macro, is
-//     told by one walk (driver/plain_lines.cpp) and passes unscanned; at top
-//     level the loop writes a whole run of them from the file's buffer at
-//     once.
+//     The statement loops call it as next_statement: a plain line, whose
+//     operation is surely no keyword and no macro, is told by one walk
+//     (driver/plain_lines.cpp) and passes unscanned; at top level the loop
+//     writes a whole run of them from the file's buffer at once.
 //  3. dispatch_statement carries out END, EQU, TEQ and %INCLUDE itself and
 //     hands the rest to the handlers: %MACRO to macros/define.cpp, calls and
 //     %ENDM to macros/invoke.cpp, %REPT and %FOR to macros/repeat.cpp, the
@@ -52,6 +52,7 @@
 #include "macros/define.h"
 #include "macros/expansion_stack.h"
 #include "output/output_block.h"
+#include "output/target.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "symbols/evaluator.h"
@@ -68,6 +69,8 @@ struct Options {
   std::string define;           // DEFINE: last value given
   uint16_t expandcomments = 0;  // EXPANDCOMMENTS: comments in bodies scanned as code
   std::string depfile;          // DEPFILE: make rule of the files read, written at the end
+  uint16_t strict = 0;          // STRICT: reported errors make the exit status 2
+  std::string target;           // TARGET: the assembler the expansion file is for (NASM, YASM)
 };
 
 // What statement_head leaves for the handlers.
@@ -108,6 +111,10 @@ struct Run {
   ExpansionStack stack;
   uint16_t expansion_depth = 0;  // expansions open, for the suppression rules
   uint16_t label_counter = 0;    // number of the next local label
+
+  // Last: placed among the members above, it moved them and slowed the
+  // statement loop measurably.
+  TargetState target;  // the assembler the expansion file is for, and its line map
 };
 
 }  // namespace mxp

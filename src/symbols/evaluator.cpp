@@ -265,10 +265,10 @@ uint8_t Parser::apply_binary() {
       v = l >= r ? TRUE_VALUE : 0;
       break;
     case OP_SHL:
-      v = (r & 0xFF) >= 16 ? 0 : static_cast<uint16_t>(l << (r & 0xFF));
+      v = static_cast<uint16_t>((r & 0xFF) >= 16 ? 0 : l << (r & 0xFF));
       break;
     case OP_SHR:
-      v = (r & 0xFF) >= 16 ? 0 : static_cast<uint16_t>(l >> (r & 0xFF));
+      v = static_cast<uint16_t>((r & 0xFF) >= 16 ? 0 : l >> (r & 0xFF));
       break;
     default:
       note_problem(PR_APPLY);

@@ -49,21 +49,23 @@ NINJA_DEPS = {
 }
 
 
-def build_ninja(mxp):
-    command = "INCLUDE=inc %s $in QUIET MF=$out DP=$out.d" % shlex.quote(mxp).replace("$", "$$")
+def build_ninja(mxp, outputs, include):
+    command = "INCLUDE=%s %s $in QUIET MF=$out DP=$out.d" % (
+        shlex.quote(include), shlex.quote(mxp).replace("$", "$$"))
     return ("rule mxp\n"
             "  command = %s\n"
             "  depfile = $out.d\n"
             "  deps = gcc\n" % command
-            + "".join("build %s: mxp src/%s.asm\n" % (out, stem(out)) for out in OUTPUTS))
+            + "".join("build %s: mxp src/%s.asm\n" % (out, stem(out)) for out in outputs))
 
 
-def makefile(mxp):
+def makefile(mxp, outputs, include):
     return ("MXP := %s\n"
             "all: %s\n"
             "out/%%.mxp: src/%%.asm\n"
-            "\tINCLUDE=inc $(MXP) $< QUIET MF=$@ DP=$@.d\n"
-            "-include out/*.d\n" % (shlex.quote(mxp).replace("$", "$$"), " ".join(OUTPUTS)))
+            "\tINCLUDE=%s $(MXP) $< QUIET MF=$@ DP=$@.d\n"
+            "-include out/*.d\n" % (shlex.quote(mxp).replace("$", "$$"), " ".join(outputs),
+                                    shlex.quote(include)))
 
 
 TOOLS = {
@@ -77,13 +79,14 @@ def stem(path):
 
 
 class Project:
-    def __init__(self, root, tool, mxp):
+    def __init__(self, root, tool, mxp, files=None, outputs=None, include="inc"):
         self.root = root
         self.tool = tool
+        self.outputs = outputs or OUTPUTS
         name, text, self.command = TOOLS[tool]
-        for rel, content in FILES.items():
+        for rel, content in (files or FILES).items():
             self.write(rel, content)
-        self.write(name, text(mxp))
+        self.write(name, text(mxp, self.outputs, include))
         os.makedirs(self.path("out"), exist_ok=True)
 
     def path(self, rel):
@@ -95,17 +98,21 @@ class Project:
             f.write(content)
 
     def mtimes(self):
-        return {out: os.stat(self.path(out)).st_mtime_ns for out in OUTPUTS}
+        return {out: os.stat(self.path(out)).st_mtime_ns for out in self.outputs}
+
+    def read(self, rel):
+        with open(self.path(rel), encoding="latin-1", newline="") as f:
+            return f.read()
 
     def build(self):
         """Runs the tool; returns the set of expansions it wrote."""
-        before = self.mtimes() if all(os.path.exists(self.path(o)) for o in OUTPUTS) else {}
+        before = self.mtimes() if all(os.path.exists(self.path(o)) for o in self.outputs) else {}
         proc = subprocess.run(self.command, cwd=self.root, capture_output=True, text=True)
         if proc.returncode != 0:
             raise AssertionError("%s failed (%d):\n%s%s" % (self.tool, proc.returncode,
                                                              proc.stdout, proc.stderr))
         after = self.mtimes()
-        return {out for out in OUTPUTS if before.get(out) != after[out]}
+        return {out for out in self.outputs if before.get(out) != after[out]}
 
     def touch(self, rel):
         """Makes `rel` newer than every expansion, whatever the clock's
@@ -167,6 +174,42 @@ def run_tool(tool, mxp):
     return failures
 
 
+def run_missing(tool, mxp):
+    """An include that cannot be opened is a prerequisite too: the tool runs
+    mxp again on every build until the file appears, and not after. One
+    source includes a quoted file that is deleted and restored, and a
+    <name> file that appears in the second directory of the search list."""
+    failures = []
+    files = {"src/m.asm": "\t%INCLUDE 'inc/q.inc'\r\n\t%INCLUDE <s.inc>\r\n\tEND\r\n",
+             "inc/q.inc": "\tDB 'q'\r\n", "one/s.inc": "\tDB 's'\r\n", "two/keep": ""}
+    outputs = ["out/m.mxp"]
+    with tempfile.TemporaryDirectory(prefix="mxp-%s-missing-" % tool) as root:
+        project = Project(root, tool, mxp, files, outputs, include="one;two")
+        check(failures, "first build", set(outputs), project.build())
+        check(failures, "build with nothing changed", set(), project.build())
+        steps = [
+            ("deleting inc/q.inc", lambda: os.remove(project.path("inc/q.inc")), True),
+            ("restoring inc/q.inc", lambda: project.write("inc/q.inc", "\tDB 'Q'\r\n"), False),
+            ("moving s.inc from the first directory to the second",
+             lambda: os.rename(project.path("one/s.inc"), project.path("two/s.inc")), False),
+            ("deleting two/s.inc", lambda: os.remove(project.path("two/s.inc")), True),
+            ("creating two/s.inc", lambda: project.write("two/s.inc", "\tDB 'S'\r\n"), False),
+        ]
+        for what, change, missing in steps:
+            if what.startswith(("restoring", "creating")):
+                # While the file is missing, every build runs mxp again.
+                check(failures, "build again before " + what, {"out/m.mxp"}, project.build())
+            change()
+            check(failures, "after " + what, {"out/m.mxp"}, project.build())
+            has_error = "P2000" in project.read("out/m.mxp")
+            if has_error != missing:
+                failures.append("after %s: the expansion %s error 2000"
+                                % (what, "lacks" if missing else "still holds"))
+            if not missing:
+                check(failures, "build again after " + what, set(), project.build())
+    return failures
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: test_rebuild.py MXP")
@@ -178,7 +221,7 @@ def main():
     failed = 0
     for tool in TOOLS:
         try:
-            failures = run_tool(tool, mxp)
+            failures = run_tool(tool, mxp) + run_missing(tool, mxp)
         except AssertionError as e:
             failures = [str(e)]
         for failure in failures:
@@ -186,7 +229,8 @@ def main():
         if failures:
             failed += 1
         else:
-            print("ok   %s rebuilds exactly the expansions that read a touched file" % tool)
+            print("ok   %s rebuilds exactly the expansions that read a touched file, "
+                  "and reruns mxp until a missing include appears" % tool)
     return 1 if failed else 0
 
 

@@ -27,6 +27,7 @@ standard input from /dev/null and a time limit.
 """
 
 import argparse
+import concurrent.futures
 import difflib
 import importlib.util
 import os
@@ -164,17 +165,23 @@ def main():
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     binary = os.path.abspath(opts.binary)
     passed = failed = 0
+    # Cases are independent processes in directories of their own: run them
+    # side by side, report them in order.
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2)
     for case_file in opts.case_files:
         stem = os.path.splitext(os.path.basename(case_file))[0]
         names = set()
+        chosen = []
         for case in load_cases(case_file):
             name = case["name"]
             if name in names:
                 sys.exit("%s: duplicate case name %r" % (case_file, name))
             names.add(name)
-            if opts.k not in name:
-                continue
-            problems = run_case(binary, case)
+            if opts.k in name:
+                chosen.append(case)
+        results = pool.map(lambda c: run_case(binary, c), chosen)
+        for case, problems in zip(chosen, results):
+            name = case["name"]
             if problems:
                 failed += 1
                 print("FAIL %s::%s" % (stem, name))

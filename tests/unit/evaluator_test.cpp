@@ -6,10 +6,8 @@
 
 #include <string>
 
-#include "diagnostics/error.h"
-#include "input/line_reader.h"
+#include "harness.h"
 #include "input/scanner.h"
-#include "platform/console.h"
 #include "state/run.h"
 #include "symbols/evaluator.h"
 #include "symbols/name_table.h"
@@ -31,25 +29,19 @@ std::ostream& operator<<(std::ostream& os, const ExprCase& c) { return os << "'"
 
 // A line with the expression after a blank, and the symbols FIVE (5, by
 // EQU) and UNDEF (3, still marked undefined).
-class ExprLine {
+class ExprLine : public test::TestRun {
  public:
-  explicit ExprLine(const std::string& expr) : run_(con_) {
-    sym_entry* five = run_.names.add_sym("FIVE");
+  explicit ExprLine(const std::string& expr) {
+    sym_entry* five = run().names.add_sym("FIVE");
     five->value = 5;
     five->flags = SYM_EQU;
-    sym_entry* undef = run_.names.add_sym("UNDEF");
+    sym_entry* undef = run().names.add_sym("UNDEF");
     undef->value = 3;
     undef->flags = SYM_UNDEF;
-    set_buffer_line(run_, (" " + expr + "\r\n").c_str());
-    run_.in.scan_pos = run_.in.line_start;
+    set_line(" " + expr);
   }
-  Run& run() { return run_; }
-  uint16_t diag() const { return run_.errs.count ? error_table[run_.errs.slots[0].index - 1].code : 0; }
-  std::string diag_text() const { return run_.errs.count ? run_.errs.slots[0].text : ""; }
-
- private:
-  StringConsole con_;
-  Run run_;
+  uint16_t diag() const { return queued_code(); }
+  std::string diag_text() const { return queued_text(); }
 };
 
 std::string nested(int depth, const std::string& inner) {

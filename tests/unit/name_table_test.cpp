@@ -1,35 +1,16 @@
 // The name table: symbols and macros in separate hash tables, newest entry
-// first, names compared exactly and kept in 512-byte pool blocks; and the
-// statements and the option that define symbols through it.
+// first, names compared exactly and kept in 512-byte pool blocks.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "diagnostics/error.h"
-#include "driver/dispatch.h"
-#include "driver/options.h"
-#include "input/source_files.h"
-#include "platform/console.h"
-#include "state/run.h"
 #include "symbols/name_table.h"
 
 namespace mxp {
 namespace {
-
-TEST(NameHash, SignedBytesShiftedByFour) {
-  EXPECT_EQ(name_hash("AB"), 96);  // 0x41 * 16 + 0x42 = 1106
-  EXPECT_EQ(name_hash("TO"), 9);
-  EXPECT_EQ(name_hash("\xFF"), 87);  // -1 is 0xFFFF, not 255
-  EXPECT_EQ(name_hash("\xC1"
-                      "A"),
-            54);
-  EXPECT_EQ(name_hash(""), 0);
-}
 
 TEST(NameTable, NewEntries) {
   NameTable t;
@@ -170,157 +151,38 @@ TEST(NameTable, NamesNeverStraddlePoolBlocks) {
   }
 }
 
-// Runs source lines through the statement head and the dispatcher, one
-// statement at a time, with the expansion file discarded.
-class Statements : public ::testing::Test {
- protected:
-  void SetUp() override {
-    path_ = std::filesystem::temp_directory_path() /
-            ("mxp_lookup_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".asm");
+// Entries come in blocks and names in pool blocks: what was handed out
+// stays where it is however much is added after it.
+TEST(NameTable, EntriesStayPutAsTheTableGrows) {
+  NameTable t;
+  std::vector<sym_entry*> syms;
+  std::vector<macro_entry*> macros;
+  for (int i = 0; i < 600; ++i) {
+    std::string n = "S" + std::to_string(i);
+    syms.push_back(t.add_sym(n.c_str()));
+    syms.back()->value = static_cast<uint16_t>(i);
+    macros.push_back(t.add_macro(n.c_str()));
+    macros.back()->formal_count = static_cast<uint8_t>(i % 17);
   }
-  void TearDown() override { std::filesystem::remove(path_); }
-
-  void open(const std::string& source) {
-    std::ofstream(path_, std::ios::binary) << source;
-    run_.in.cur_name = path_.string();
-    run_.in.cur_file = open_source(run_, run_.in.cur_name);
-    ASSERT_NE(run_.in.cur_file, nullptr);
-    ASSERT_TRUE(run_.out.create("NUL"));
-    run_.stack.init(run_);
-    run_.in.line_no = 0;
+  const std::string long_name(600, 'L');  // longer than a pool block
+  sym_entry* big = t.add_sym(long_name.c_str());
+  for (int i = 0; i < 600; ++i) {
+    std::string n = "S" + std::to_string(i);
+    ASSERT_EQ(t.find_sym(n.c_str()), syms[static_cast<size_t>(i)]) << n;
+    EXPECT_EQ(syms[static_cast<size_t>(i)]->value, i);
+    EXPECT_STREQ(syms[static_cast<size_t>(i)]->name, n.c_str());
+    ASSERT_EQ(t.find_macro(n.c_str()), macros[static_cast<size_t>(i)]) << n;
+    EXPECT_EQ(macros[static_cast<size_t>(i)]->formal_count, i % 17);
   }
-  void step() { dispatch_statement(run_, statement_head(run_)); }
-  uint16_t diag() const { return run_.errs.count ? error_table[run_.errs.slots[0].index - 1].code : 0; }
-  std::string err_text() const { return con_.stderr_text; }
-
-  std::filesystem::path path_;
-  StringConsole con_;
-  mxp::Run run_{con_};
-};
-
-TEST_F(Statements, EquThenTeqKeepsOneEntry) {
-  open("X EQU 5\r\nX TEQ 7\r\n\tEND\r\n");
-  step();
-  sym_entry* x = run_.names.find_sym("X");
-  ASSERT_NE(x, nullptr);
-  EXPECT_EQ(x->value, 5);
-  EXPECT_EQ(x->flags, SYM_EQU);
-  step();
-  EXPECT_EQ(run_.names.find_sym("X"), x);
-  EXPECT_EQ(x->value, 7);
-  EXPECT_EQ(x->flags, 0);
-  EXPECT_EQ(err_text(), "");
+  EXPECT_EQ(t.find_sym(long_name.c_str()), big);
+  EXPECT_EQ(big->name, long_name);
 }
 
-TEST_F(Statements, ForwardReferenceMarksTheSymbolUndefined) {
-  open("X: TEQ Y+1\r\nY EQU 2\r\nZ equ x*2\r\nW EQU $\r\nV EQU 5+\r\n\tEND\r\n");
-  step();
-  sym_entry* x = run_.names.find_sym("X");
-  ASSERT_NE(x, nullptr);
-  EXPECT_EQ(x->value, 1);
-  EXPECT_EQ(x->flags, SYM_UNDEF);
-  EXPECT_EQ(run_.names.find_sym("Y"), nullptr);  // only used, not entered
-  step();
-  EXPECT_EQ(run_.names.find_sym("Y")->flags, SYM_EQU);
-  step();  // X is known, though undefined: no forward reference, no 1005
-  EXPECT_EQ(run_.names.find_sym("Z")->value, 2);
-  EXPECT_EQ(run_.names.find_sym("Z")->flags, SYM_EQU);
-  step();
-  EXPECT_EQ(run_.names.find_sym("W")->flags, SYM_EQU | SYM_UNDEF);
-  step();
-  EXPECT_EQ(run_.names.find_sym("V")->flags, SYM_EQU | SYM_UNDEF);
-  EXPECT_EQ(run_.names.find_sym("V")->value, 0);
-  EXPECT_EQ(err_text().find("P1005"), std::string::npos);
-}
-
-TEST_F(Statements, LabelIsCutTo31Characters) {
-  const std::string label = "ABCDEFGHIJABCDEFGHIJABCDEFGHIJAB";  // 32
-  open(label + " EQU 1\r\n\tEND\r\n");
-  step();
-  EXPECT_EQ(run_.names.find_sym(label.c_str()), nullptr);
-  ASSERT_NE(run_.names.find_sym(label.substr(0, 31).c_str()), nullptr);
-}
-
-TEST_F(Statements, NoLabelDefinesNothing) {
-  open("\tEQU 5\r\n\tTEQ 6\r\n\tEND\r\n");
-  step();
-  EXPECT_EQ(diag(), 0);  // reported with the line
-  EXPECT_NE(err_text().find("P2013"), std::string::npos);
-  step();
-  EXPECT_EQ(run_.names.find_sym(""), nullptr);
-  EXPECT_EQ(run_.names.find_sym("EQU"), nullptr);
-  EXPECT_EQ(run_.names.find_sym("5"), nullptr);
-}
-
-// The DEFINE option: NAME or NAME,number.
-
-struct DefineCase {
-  const char* text;
-  const char* name;  // nullptr: nothing may be defined
-  uint16_t value;
-  uint16_t diag;
-};
-
-std::ostream& operator<<(std::ostream& os, const DefineCase& c) { return os << "'" << c.text << "'"; }
-
-const DefineCase DEFINE_CASES[] = {
-    {"DEBUG", "DEBUG", 1, 0},
-    {"LEVEL,3", "LEVEL", 3, 0},
-    {"L, \t10H", "L", 16, 0},
-    {"A.B?_1,1010B", "A.B?_1", 10, 0},
-    {"BIG,123456H", "BIG", 0x3456, 2001},
-    {"OCT,19Q", "OCT", 17, 2002},
-    {"N(1)", "N", 1, 0},
-    {"ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCD", "ABCDEFGHIJABCDEFGHIJABCDEFGHIJAB", 1, 0},
-};
-
-class DefineTable : public ::testing::TestWithParam<DefineCase> {};
-
-TEST_P(DefineTable, DefinesOneSymbol) {
-  const DefineCase& c = GetParam();
-  StringConsole con;
-  mxp::Run run(con);
-  define_option_symbol(run, c.text);
-  sym_entry* s = run.names.find_sym(c.name);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(s->value, c.value);
-  EXPECT_EQ(s->flags, SYM_EQU);
-  EXPECT_EQ(run.errs.count ? error_table[run.errs.slots[0].index - 1].code : 0, c.diag);
-}
-
-INSTANTIATE_TEST_SUITE_P(Values, DefineTable, ::testing::ValuesIn(DEFINE_CASES));
-
-TEST(Define, RedefinitionUpdatesTheEntry) {
-  StringConsole con;
-  mxp::Run run(con);
-  define_option_symbol(run, "A");
-  sym_entry* a = run.names.find_sym("A");
-  define_option_symbol(run, "A");
-  define_option_symbol(run, "A,5");
-  EXPECT_EQ(run.names.find_sym("A"), a);
-  EXPECT_EQ(a->value, 5);
-}
-
-TEST(Define, ValueWithoutALeadingNameDefinesNothing) {
-  for (const char* text : {"", ",5", "=X", " X", ",X"}) {
-    SCOPED_TRACE(text);
-    StringConsole con;
-    mxp::Run run(con);
-    define_option_symbol(run, text);
-    EXPECT_EQ(run.names.find_sym(""), nullptr);
-    EXPECT_EQ(run.names.find_sym("X"), nullptr);
-  }
-}
-
-TEST(Define, BadValueAfterTheCommaDoesNotReadPastTheText) {
-  for (const char* text : {"A,", "A,X", "A, ", "A,\t"}) {
-    SCOPED_TRACE(text);
-    StringConsole con;
-    mxp::Run run(con);
-    define_option_symbol(run, std::string(text));
-    EXPECT_EQ(run.names.find_sym("X"), nullptr);
-  }
+TEST(NameTable, KeptBodiesOutliveTheirVector) {
+  NameTable t;
+  const uint8_t* first = t.keep_body({'A', '\n', 0});
+  for (int i = 0; i < 100; ++i) t.keep_body(std::vector<uint8_t>(100, 'x'));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(first)), "A\n");
 }
 
 }  // namespace

@@ -1,37 +1,26 @@
+// Option words, the DEFINE value and the expansion file's name.
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <string>
 
 #include "driver/options.h"
-#include "platform/paths.h"
+#include "harness.h"
 #include "state/run.h"
 
 namespace mxp {
 namespace {
 
-namespace fs = std::filesystem;
-
 // Runs each test in a fresh directory, so "is a directory" has something to see.
-class InTempDir : public ::testing::Test {
+class MakeMxpName : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("mxp_options_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path old_, dir_;
+  test::ScratchDir dir_;
+  test::CurrentDir in_dir_{dir_.path()};
 };
 
-using MakeMxpName = InTempDir;
-
 TEST_F(MakeMxpName, FollowsTheMacfileTable) {
-  fs::create_directories("D:/TMP");  // "D:\TMP" as this host sees it
+  std::filesystem::create_directories("D:/TMP");  // "D:\TMP" as this host sees it
   struct Case {
     const char* macfile;
     const char* expected;
@@ -53,24 +42,9 @@ TEST_F(MakeMxpName, FollowsTheMacfileTable) {
   for (const Case& c : cases) EXPECT_EQ(make_mxp_name("PROG", ".mxp", c.macfile), c.expected) << c.macfile;
 }
 
-TEST(SplitPath, SplitsAsMsDosDoes) {
-  PathParts p = split_path("E:\\SRC/sub\\PROG.ASM");
-  EXPECT_EQ(p.drive, "E:");
-  EXPECT_EQ(p.dir, "\\SRC/sub\\");
-  EXPECT_EQ(p.name, "PROG");
-  EXPECT_EQ(p.ext, ".ASM");
-  EXPECT_EQ(join_path(p), "E:\\SRC/sub\\PROG.ASM");
-  PathParts q = split_path("x.tar.gz");
-  EXPECT_EQ(q.name, "x.tar");
-  EXPECT_EQ(q.ext, ".gz");
-  PathParts r = split_path(".LST");
-  EXPECT_EQ(r.name, "");
-  EXPECT_EQ(r.ext, ".LST");
-}
-
 TEST(ParseOption, AppliesWordsInTableOrder) {
-  StringConsole con;
-  mxp::Run run(con);
+  test::TestRun t;
+  mxp::Run& run = t.run();
   struct Step {
     const char* word;
     uint16_t Options::*flag;
@@ -94,8 +68,8 @@ TEST(ParseOption, AppliesWordsInTableOrder) {
 }
 
 TEST(ParseOption, TextValuesAndUnknownWords) {
-  StringConsole con;
-  mxp::Run run(con);
+  test::TestRun t;
+  mxp::Run& run = t.run();
   struct Step {
     const char* word;
     const char* macfile;
@@ -108,12 +82,12 @@ TEST(ParseOption, TextValuesAndUnknownWords) {
     parse_option(run, s.word);
     EXPECT_EQ(run.opt.macfile, s.macfile) << s.word;
   }
-  EXPECT_EQ(con.stdout_text + con.stderr_text, "");
+  EXPECT_EQ(t.printed() + t.reported(), "");
 }
 
 TEST(DefineOption, DefinesSymbolsAtOnce) {
-  StringConsole con;
-  mxp::Run run(con);
+  test::TestRun t;
+  mxp::Run& run = t.run();
   parse_option(run, "DF=debug");
   parse_option(run, "DF(LEVEL,3)");
   parse_option(run, "DEFINE=A");
@@ -131,8 +105,8 @@ TEST(DefineOption, DefinesSymbolsAtOnce) {
 }
 
 TEST(DefineOption, BadValuesDefineNothingFromTheBadPart) {
-  StringConsole con;
-  mxp::Run run(con);
+  test::TestRun t;
+  mxp::Run& run = t.run();
   parse_option(run, "DF=-X");
   parse_option(run, "DF=");
   parse_option(run, "DF=,3");
@@ -148,11 +122,81 @@ TEST(DefineOption, BadValuesDefineNothingFromTheBadPart) {
 }
 
 TEST(DefineOption, NumberDiagnosticsAreQueued) {
-  StringConsole con;
-  mxp::Run run(con);
+  test::TestRun t;
+  mxp::Run& run = t.run();
   parse_option(run, "DF=N,19Q");
   EXPECT_EQ(run.errs.count, 1);
-  EXPECT_EQ(error_table[run.errs.slots[0].index - 1].code, 2002);
+  EXPECT_EQ(t.queued_code(), 2002);
+}
+
+// define_option_symbol: NAME or NAME,number.
+
+struct DefineCase {
+  const char* text;
+  const char* name;  // nullptr: nothing may be defined
+  uint16_t value;
+  uint16_t diag;
+};
+
+std::ostream& operator<<(std::ostream& os, const DefineCase& c) { return os << "'" << c.text << "'"; }
+
+const DefineCase DEFINE_CASES[] = {
+    {"DEBUG", "DEBUG", 1, 0},
+    {"LEVEL,3", "LEVEL", 3, 0},
+    {"L, \t10H", "L", 16, 0},
+    {"A.B?_1,1010B", "A.B?_1", 10, 0},
+    {"BIG,123456H", "BIG", 0x3456, 2001},
+    {"OCT,19Q", "OCT", 17, 2002},
+    {"N(1)", "N", 1, 0},
+    {"ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCD", "ABCDEFGHIJABCDEFGHIJABCDEFGHIJAB", 1, 0},
+};
+
+class DefineTable : public ::testing::TestWithParam<DefineCase> {};
+
+TEST_P(DefineTable, DefinesOneSymbol) {
+  const DefineCase& c = GetParam();
+  test::TestRun t;
+  mxp::Run& run = t.run();
+  define_option_symbol(run, c.text);
+  sym_entry* s = run.names.find_sym(c.name);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->value, c.value);
+  EXPECT_EQ(s->flags, SYM_EQU);
+  EXPECT_EQ(t.queued_code(), c.diag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DefineTable, ::testing::ValuesIn(DEFINE_CASES));
+
+TEST(Define, RedefinitionUpdatesTheEntry) {
+  test::TestRun t;
+  mxp::Run& run = t.run();
+  define_option_symbol(run, "A");
+  sym_entry* a = run.names.find_sym("A");
+  define_option_symbol(run, "A");
+  define_option_symbol(run, "A,5");
+  EXPECT_EQ(run.names.find_sym("A"), a);
+  EXPECT_EQ(a->value, 5);
+}
+
+TEST(Define, ValueWithoutALeadingNameDefinesNothing) {
+  for (const char* text : {"", ",5", "=X", " X", ",X"}) {
+    SCOPED_TRACE(text);
+    test::TestRun t;
+    mxp::Run& run = t.run();
+    define_option_symbol(run, text);
+    EXPECT_EQ(run.names.find_sym(""), nullptr);
+    EXPECT_EQ(run.names.find_sym("X"), nullptr);
+  }
+}
+
+TEST(Define, BadValueAfterTheCommaDoesNotReadPastTheText) {
+  for (const char* text : {"A,", "A,X", "A, ", "A,\t"}) {
+    SCOPED_TRACE(text);
+    test::TestRun t;
+    mxp::Run& run = t.run();
+    define_option_symbol(run, std::string(text));
+    EXPECT_EQ(run.names.find_sym("X"), nullptr);
+  }
 }
 
 }  // namespace

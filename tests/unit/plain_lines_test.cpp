@@ -6,10 +6,11 @@
 
 #include <string>
 
+#include "diagnostics/error.h"
+#include "driver/dispatch.h"
 #include "driver/plain_lines.h"
-#include "input/line_reader.h"
+#include "harness.h"
 #include "input/scanner.h"
-#include "platform/console.h"
 #include "state/run.h"
 
 namespace mxp {
@@ -57,10 +58,10 @@ std::ostream& operator<<(std::ostream& os, const PlainCase& c) { return os << '"
 class PlainLines : public ::testing::TestWithParam<PlainCase> {};
 
 TEST_P(PlainLines, TellsPlainLinesFromStatements) {
-  StringConsole con;
-  mxp::Run run(con);
+  test::TestRun t;
+  mxp::Run& run = t.run();
   run.names.add_macro("MAC");
-  set_buffer_line(run, (std::string(GetParam().line) + "\r\n").c_str());
+  t.set_line(GetParam().line);
   const uint8_t* op_end = plain_line_operation(run, run.in.line_start);
   EXPECT_EQ(op_end != nullptr, GetParam().plain);
   if (op_end) {
@@ -73,14 +74,52 @@ TEST_P(PlainLines, TellsPlainLinesFromStatements) {
 INSTANTIATE_TEST_SUITE_P(Lines, PlainLines, ::testing::ValuesIn(PLAIN_CASES));
 
 TEST(PlainLinesModes, ScannerModesOfAHandlerTakeTheFullPath) {
-  StringConsole con;
-  mxp::Run run(con);
-  set_buffer_line(run, "\tMOV\tAX, 1\r\n");
+  test::TestRun t;
+  mxp::Run& run = t.run();
+  t.set_line("\tMOV\tAX, 1");
   run.scan.in_body = true;
   EXPECT_EQ(plain_line_operation(run, run.in.line_start), nullptr);
   run.scan.in_body = false;
   run.scan.skip_blanks = false;
   EXPECT_EQ(plain_line_operation(run, run.in.line_start), nullptr);
+}
+
+// The statement loop's head: a plain line is not scanned, a statement is,
+// with its label taken off as statement_head takes it.
+TEST(NextStatement, PassesPlainLinesUnscanned) {
+  test::TestRun t;
+  t.source("L1:\tmov ax, 1\r\nL2:\tEQU 2\r\n\tEND\r\n");
+  EXPECT_EQ(next_statement(t.run()), TOK_EOS);
+  EXPECT_FALSE(t.run().head.label_seen);
+  dispatch_statement(t.run(), TOK_EOS);
+  EXPECT_EQ(next_statement(t.run()), TOK_EQU);
+  EXPECT_STREQ(t.run().head.label_text, "L2");
+  dispatch_statement(t.run(), TOK_EQU);
+  EXPECT_EQ(t.run().in.line_no, 2);
+}
+
+// At top level the plain lines ahead in the buffer go out in one piece, and
+// the line count moves past them; the next statement is left in place.
+TEST(PassPlainLines, WritesTheRunAndCountsItsLines) {
+  test::TestRun t;
+  const std::string plain = "\tNOP\r\nL1:\tmov ax, bx\r\n; a comment\n\r\n";
+  t.source(plain + "\t%IF 1\r\n\tEND\r\n", test::Expansion::capture);
+  pass_plain_lines(t.run());
+  EXPECT_EQ(t.run().in.line_no, 4);
+  EXPECT_EQ(t.expansion(), plain);
+  EXPECT_EQ(next_statement(t.run()), TOK_IF);
+  EXPECT_EQ(t.run().in.line_no, 5);
+}
+
+// A queued diagnostic belongs to the next line written: no run is taken
+// until it has been.
+TEST(PassPlainLines, WaitsForAQueuedDiagnostic) {
+  test::TestRun t;
+  t.source("\tNOP\r\n\tNOP\r\n\tEND\r\n", test::Expansion::capture);
+  queue_err(t.run(), W_JUNK);
+  pass_plain_lines(t.run());
+  EXPECT_EQ(t.run().in.line_no, 0);
+  EXPECT_EQ(t.expansion(), "");
 }
 
 }  // namespace

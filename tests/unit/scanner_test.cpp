@@ -3,14 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
-#include "diagnostics/error.h"
-#include "input/line_reader.h"
+#include "harness.h"
 #include "input/scanner.h"
-#include "platform/console.h"
 #include "state/run.h"
 
 namespace mxp {
@@ -38,27 +35,17 @@ struct ScanCase {
 
 std::ostream& operator<<(std::ostream& os, const ScanCase& c) { return os << c.name; }
 
-uint16_t queued_code(const Run& run) {
-  if (run.errs.count == 0) return 0;
-  return error_table[run.errs.slots[0].index - 1].code;
-}
-
-class ScanLine {
+// A line in hand, scanned token by token.
+class ScanLine : public test::TestRun {
  public:
-  explicit ScanLine(const std::string& line, bool skip_blanks = true) : run_(con_) {
-    set_buffer_line(run_, (line + "\r\n").c_str());
-    run_.in.scan_pos = run_.in.line_start;
-    run_.scan.skip_blanks = skip_blanks;
+  explicit ScanLine(const std::string& line, bool skip_blanks = true) {
+    set_line(line);
+    run().scan.skip_blanks = skip_blanks;
   }
-  Run& run() { return run_; }
-  uint16_t next() { return scan_token(run_); }
-  int start() const { return static_cast<int>(run_.scan.tok_start - run_.in.line_start); }
-  int pos() const { return static_cast<int>(run_.in.scan_pos - run_.in.line_start); }
-  std::string text() const { return run_.scan.tok_text; }
-
- private:
-  StringConsole con_;
-  Run run_;
+  uint16_t next() { return scan_token(run()); }
+  int start() const { return static_cast<int>(run().scan.tok_start - run().in.line_start); }
+  int pos() const { return static_cast<int>(run().in.scan_pos - run().in.line_start); }
+  std::string text() const { return run().scan.tok_text; }
 };
 
 std::string chars(int n, char c) { return std::string(static_cast<size_t>(n), c); }
@@ -251,7 +238,7 @@ TEST_P(ScanTable, TokensOfTheLine) {
   int at = s.pos();
   EXPECT_EQ(s.next(), TOK_EOS);
   EXPECT_EQ(s.pos(), at);
-  EXPECT_EQ(queued_code(s.run()), c.diag);
+  EXPECT_EQ(s.queued_code(), c.diag);
 }
 
 TEST_P(ScanTable, UnscanGivesTheSameTokenAgain) {
@@ -276,93 +263,6 @@ TEST_P(ScanTable, UnscanGivesTheSameTokenAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ScanTable, ::testing::ValuesIn(SCAN_CASES));
-
-// Every row of the two keyword tables is found through its hash bucket,
-// whatever the case it is written in.
-
-struct OperatorRow {
-  const char* name;
-  uint16_t token;
-  uint16_t op;
-  uint8_t prec;
-};
-
-const OperatorRow OPERATORS[] = {
-    {"CHARS", TOK_CHARS, 0, 0},    {"LOW", TOK_OPERATOR, 6, 11}, {"NE", TOK_OPERATOR, 13, 6},
-    {"NOT", TOK_OPERATOR, 10, 10}, {"GT", TOK_OPERATOR, 16, 6},  {"TO", TOK_TO, 0, 0},
-    {"OR", TOK_OPERATOR, 8, 5},    {"IN", TOK_IN, 0, 0},         {"BY", TOK_BY, 0, 0},
-    {"MOD", TOK_OPERATOR, 4, 9},   {"XOR", TOK_OPERATOR, 9, 7},  {"HIGH", TOK_OPERATOR, 5, 11},
-    {"SHL", TOK_OPERATOR, 18, 9},  {"EQU", TOK_EQU, 0, 0},       {"SHR", TOK_OPERATOR, 19, 9},
-    {"TEQ", TOK_TEQ, 0, 0},        {"LE", TOK_OPERATOR, 15, 6},  {"EQ", TOK_OPERATOR, 12, 6},
-    {"AND", TOK_OPERATOR, 7, 7},   {"LT", TOK_OPERATOR, 14, 6},  {"NUL", TOK_NUL, 0, 0},
-    {"END", TOK_END, 0, 0},        {"GE", TOK_OPERATOR, 17, 6},
-};
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-TEST(Keywords, EveryOperatorRow) {
-  for (const OperatorRow& row : OPERATORS) {
-    for (const std::string& word : {std::string(row.name), lower(row.name)}) {
-      SCOPED_TRACE(word);
-      ScanLine s(" " + word);
-      EXPECT_EQ(s.next(), row.token);
-      EXPECT_EQ(s.text(), row.name);
-      EXPECT_EQ(s.run().scan.tok_len, std::string(row.name).size());
-      if (row.token == TOK_OPERATOR) {
-        EXPECT_EQ(s.run().scan.tok_value, row.op);
-        EXPECT_EQ(s.run().scan.tok_prec, row.prec);
-      } else {
-        EXPECT_EQ(s.run().scan.tok_value, 0);
-      }
-    }
-  }
-}
-
-struct DirectiveRow {
-  const char* name;
-  uint16_t token;
-};
-
-const DirectiveRow DIRECTIVES[] = {
-    {"ENDM", TOK_ENDM},     {"GENSYM", TOK_LOCAL},  {"SET", TOK_SET},         {"IFEQ", TOK_IFEQ},
-    {"MACRO", TOK_MACRO},   {"SWITCH", TOK_SWITCH}, {"ELSE", TOK_ELSE},       {"CASE", TOK_CASE},
-    {"ENDSW", TOK_ENDSW},   {"IF", TOK_IF},         {"IFDEF", TOK_IFDEF},     {"LOCAL", TOK_LOCAL},
-    {"IFNB", TOK_IFNB},     {"IFNE", TOK_IFNE},     {"ENDREPT", TOK_ENDREPT}, {"REPT", TOK_REPT},
-    {"ENDIF", TOK_ENDIF},   {"EXITM", TOK_EXITM},   {"INCLUDE", TOK_INCLUDE}, {"FOR", TOK_FOR},
-    {"IFB", TOK_IFB},       {"ELSEIF", TOK_ELSEIF}, {"IFNDEF", TOK_IFNDEF},   {"DEFAULT", TOK_DEFAULT},
-    {"ENDFOR", TOK_ENDFOR},
-};
-
-TEST(Keywords, EveryDirectiveRow) {
-  for (const DirectiveRow& row : DIRECTIVES) {
-    for (const std::string& word : {std::string(row.name), lower(row.name)}) {
-      SCOPED_TRACE(word);
-      ScanLine s("\t%" + word + " 1");
-      EXPECT_EQ(s.next(), row.token);
-      EXPECT_EQ(s.text(), row.name);
-      EXPECT_EQ(s.run().scan.tok_len, std::string(row.name).size() + 1);
-      EXPECT_EQ(s.next(), TOK_NUMBER);
-    }
-  }
-}
-
-TEST(Keywords, NearMissesAreNames) {
-  // Words sharing a bucket or a prefix with a keyword.
-  for (const char* word : {"ORX", "NO", "EN", "ENDX", "TEQU", "CHAR", "HIGHS"}) {
-    SCOPED_TRACE(word);
-    ScanLine s(std::string(" ") + word);
-    EXPECT_EQ(s.next(), TOK_NAME);
-  }
-  for (const char* word : {"%ENDMAC", "%IFX", "%ELS", "%GENSYMS"}) {
-    SCOPED_TRACE(word);
-    ScanLine s(std::string(" ") + word);
-    EXPECT_EQ(s.next(), '%');
-    EXPECT_EQ(s.next(), TOK_NAME);
-  }
-}
 
 }  // namespace
 }  // namespace mxp

@@ -1,11 +1,12 @@
-#include <gtest/gtest.h>
-#include <unistd.h>
+// Source files read in blocks, the files kept in memory, and the include
+// stack.
 
-#include <filesystem>
-#include <fstream>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "harness.h"
 #include "input/line_reader.h"
 #include "input/source_files.h"
 #include "state/run.h"
@@ -13,26 +14,14 @@
 namespace mxp {
 namespace {
 
-namespace fs = std::filesystem;
-
 class SourceFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("mxp_source_files_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string write(const std::string& name, const std::string& bytes) {
-    std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
+  std::string write(const std::string& name, const std::string& bytes) { return dir_.write(name, bytes); }
 
   // Every line the reader hands out, in order, until the file is exhausted.
   std::vector<std::string> lines_of(const std::string& bytes) {
-    StringConsole con;
-    mxp::Run run(con);
+    test::TestRun t;
+    mxp::Run& run = t.run();
     SourceFile* f = open_source(run, write("src.asm", bytes));
     EXPECT_NE(f, nullptr);
     std::vector<std::string> lines;
@@ -48,7 +37,7 @@ class SourceFileTest : public ::testing::Test {
     return lines;
   }
 
-  fs::path dir_;
+  test::ScratchDir dir_;
 };
 
 TEST_F(SourceFileTest, DeliversWholeLines) {
@@ -99,8 +88,8 @@ TEST_F(SourceFileTest, GrowsForLinesLongerThanTheBuffer) {
 }
 
 TEST_F(SourceFileTest, SmallFilesGetSmallBuffers) {
-  StringConsole con;
-  mxp::Run run(con);
+  test::TestRun t;
+  mxp::Run& run = t.run();
   SourceFile* f = open_source(run, write("small.asm", std::string(1000, 'x') + "\n"));
   ASSERT_NE(f, nullptr);
   EXPECT_LE(f->area_size, 1024u + 6);
@@ -109,23 +98,22 @@ TEST_F(SourceFileTest, SmallFilesGetSmallBuffers) {
 }
 
 TEST_F(SourceFileTest, DirectoriesAndMissingFilesDoNotOpen) {
-  StringConsole con;
-  mxp::Run run(con);
-  EXPECT_EQ(open_source(run, dir_.string()), nullptr);
-  EXPECT_EQ(open_source(run, (dir_ / "missing.asm").string()), nullptr);
+  test::TestRun t;
+  mxp::Run& run = t.run();
+  EXPECT_EQ(open_source(run, dir_.path().string()), nullptr);
+  EXPECT_EQ(open_source(run, (dir_.path() / "missing.asm").string()), nullptr);
 }
 
 TEST_F(SourceFileTest, OpensWithoutRegardToCase) {
-  StringConsole con;
-  mxp::Run run(con);
-  fs::create_directories(dir_ / "Sub");
+  test::TestRun t;
+  mxp::Run& run = t.run();
   write("Sub/Macros.Inc", "X\r\n");
-  EXPECT_NE(open_source(run, (dir_ / "SUB\\MACROS.INC").string()), nullptr);
+  EXPECT_NE(open_source(run, (dir_.path() / "SUB\\MACROS.INC").string()), nullptr);
 }
 
 TEST(IncludeStack, FiveLevelsThenFatal) {
-  StringConsole con;
-  mxp::Run run(con);
+  test::TestRun t;
+  mxp::Run& run = t.run();
   run.in.cur_name = "MAIN.ASM";
   for (int i = 0; i < INCLUDE_DEPTH_MAX; ++i) {
     run.in.line_no = static_cast<uint16_t>(i + 1);
@@ -134,12 +122,12 @@ TEST(IncludeStack, FiveLevelsThenFatal) {
   }
   run.in.line_no = 9;
   EXPECT_THROW(push_include(run), FatalError);
-  EXPECT_EQ(con.stderr_text, "Fatal Error P8012 (INC4.ASM:9): Include files nested too deeply");
+  EXPECT_EQ(t.reported(), "Fatal Error P8012 (INC4.ASM:9): Include files nested too deeply");
 }
 
 TEST(IncludeStack, PopRestoresNameAndLine) {
-  StringConsole con;
-  mxp::Run run(con);
+  test::TestRun t;
+  mxp::Run& run = t.run();
   run.in.cur_name = "MAIN.ASM";
   run.in.line_no = 7;
   push_include(run);
@@ -152,8 +140,66 @@ TEST(IncludeStack, PopRestoresNameAndLine) {
   // Popping an empty stack is reported, not fatal.
   pop_include(run);
   ASSERT_EQ(run.errs.count, 1);
-  EXPECT_EQ(error_table[run.errs.slots[0].index - 1].code, 8000);
-  EXPECT_STREQ(run.errs.slots[0].text, "popinc()");
+  EXPECT_EQ(t.queued_code(), 8000);
+  EXPECT_EQ(t.queued_text(), "popinc()");
+}
+
+// The first line of a freshly opened file.
+std::string first_line(SourceFile* f) {
+  if (!f) return "(not opened)";
+  const uint8_t* start = f->pos;
+  return std::string(reinterpret_cast<const char*>(start), static_cast<size_t>(skip_line(start) - start));
+}
+
+TEST_F(SourceFileTest, SmallFilesAreReadFromDiskOnce) {
+  test::TestRun t;
+  mxp::Run& run = t.run();
+  std::string small = write("small.inc", "OLD\r\n");
+  std::string big = write("big.inc", "OLD\r\n" + std::string(CACHE_FILE_MAX, '\n'));
+  EXPECT_EQ(first_line(open_source(run, small)), "OLD\r\n");
+  EXPECT_EQ(first_line(open_source(run, big)), "OLD\r\n");
+  write("small.inc", "NEW\r\n");
+  write("big.inc", "NEW\r\n" + std::string(CACHE_FILE_MAX, '\n'));
+  EXPECT_EQ(first_line(open_source(run, small)), "OLD\r\n");  // kept in memory
+  EXPECT_EQ(first_line(open_source(run, big)), "NEW\r\n");    // too big to keep
+  EXPECT_EQ(run.in.file_cache.files.count(small), 1u);
+  EXPECT_EQ(run.in.file_cache.files.count(big), 0u);
+}
+
+TEST_F(SourceFileTest, FilesReadAreRecordedOnceInOrder) {
+  std::string main = write("Main.asm", "A\r\n");
+  std::string inc = write("Inc.inc", "B\r\n");
+  std::string big = write("Big.inc", std::string(CACHE_FILE_MAX + 1, '\n'));
+  {
+    test::TestRun t;
+    mxp::Run& run = t.run();
+    run.in.record_files = true;
+    for (const std::string& name : {main, inc, main, big, inc, big, dir_.path().string() + "/MAIN.ASM"})
+      EXPECT_NE(open_source(run, name), nullptr) << name;
+    // A file opened under another case is the same host file.
+    EXPECT_EQ(run.in.files_read, (std::vector<std::string>{main, inc, big}));
+  }
+  test::TestRun t;
+  EXPECT_NE(open_source(t.run(), main), nullptr);
+  EXPECT_TRUE(t.run().in.files_read.empty());
+}
+
+TEST(IncludeStack, PopReleasesTheIncludeFileAndResumesTheOuterOne) {
+  test::TestRun t;
+  mxp::Run& run = t.run();
+  t.add_file("MAIN.ASM", "M\r\n");
+  t.add_file("X.INC", "X\r\n");
+  run.in.cur_name = "MAIN.ASM";
+  run.in.cur_file = open_source(run, "MAIN.ASM");
+  SourceFile* outer = run.in.cur_file;
+  push_include(run);
+  run.in.cur_name = "X.INC";
+  run.in.cur_file = open_source(run, "X.INC");
+  ASSERT_EQ(run.in.open_files.size(), 2u);
+  pop_include(run);
+  EXPECT_EQ(run.in.cur_file, outer);
+  EXPECT_EQ(run.in.open_files, std::vector<SourceFile*>{outer});
+  EXPECT_EQ(t.queued_code(), 0);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 """Dependency files for make and ninja (DEPFILE, DP) and the INCLUDE search
 list. A dependency file holds the rule "EXPANSION: SOURCE INCLUDE..." with
 every file opened, once each, in the order first opened, as host paths with
-'/' separators and make's escapes, then an empty rule per include file. It
-is written only by a run that reaches its end."""
+'/' separators and make's escapes, then an empty rule per include file. An
+include file that could not be opened is listed too, by the path tried, so
+that make and ninja run mxp again once it exists. The file is written only
+by a run that reaches its end."""
 
 from mxpcase import Diag, crlf
 
@@ -38,7 +40,7 @@ NESTED = {
     "c.inc": crlf("\tDB 3"),
     "skipped.inc": crlf("\tDB 4"),
 }
-NESTED_DEPS = rule("prog.mxp", "prog.asm", "a.inc", "c.inc", "b.inc")
+NESTED_DEPS = rule("prog.mxp", "prog.asm", "a.inc", "c.inc", "b.inc", "missing.inc")
 MISSING_2000 = Diag(8, 2000, "missing.inc", name="prog.asm").console
 
 INCLUDE_M = crlf("\t%INCLUDE <m.inc>", "\tEND")
@@ -49,7 +51,8 @@ DEPFILE_CASES = [
     run("nested and repeated includes are listed once, in the order opened",
         NESTED, ["prog.asm", "DEPFILE=deps.d"], NESTED_DEPS, stderr=MISSING_2000,
         note="a.inc opens c.inc, then b.inc opens it again, then a.inc is read "
-             "again; the skipped and the missing include were never opened"),
+             "again; the skipped include is never tried, the missing one is "
+             "listed by the name tried"),
     run("an unquoted include name is listed as the file on disk",
         {"prog.asm": crlf("\t%INCLUDE macros.inc", "\tEND"), "macros.inc": PLAIN},
         ["prog.asm", "DP=deps.d"], rule("prog.mxp", "prog.asm", "macros.inc"),
@@ -106,12 +109,12 @@ DEPFILE_CASES = [
 ]
 
 
-def searched(name, include, files, opened, deps, note=None):
+def searched(name, include, files, opened, deps, found=True, note=None):
     """`%INCLUDE <m.inc>` with INCLUDE set to `include` and the include
     files `files`. `opened` is the path the include file is read under, or
-    with `deps` naming no include file, the path error 2000 names."""
+    when it is not `found`, the path error 2000 names."""
     head = "$SETLNSRCH(M.INC);\t%INCLUDE <m.inc>\r\n"
-    if deps.count("\n") > 1:
+    if found:
         # Each include file is a statement without its label, so the error
         # line shows the name the file was opened under.
         text = files[deps.splitlines()[1].rstrip(":")]
@@ -141,18 +144,20 @@ SEARCH_CASES = [
              note="one\\ ends in a backslash and keeps it, two gets one"),
     searched("search list: the third directory is tried too",
              "one;two;lib", LIB, "lib\\M.INC", rule("prog.mxp", "prog.asm", "lib/M.INC")),
-    searched("search list: none has the file, 2000 names the first directory's path",
-             "one;two", {}, "one\\M.INC", "prog.mxp: prog.asm\n"),
+    searched("search list: none has the file, 2000 and the rule name the first directory's path",
+             "one;two", {}, "one\\M.INC", rule("prog.mxp", "prog.asm", "one/M.INC"),
+             found=False),
     searched("search list: none has the file, the first directory ends in '/'",
-             "one/;two\\", {}, "one/M.INC", "prog.mxp: prog.asm\n",
+             "one/;two\\", {}, "one/M.INC", rule("prog.mxp", "prog.asm", "one/M.INC"),
+             found=False,
              note="each directory is completed as a single INCLUDE value is; on "
                   "this host a '/' at its end needs no backslash"),
     searched("single directory: a backslash is appended",
              "lib", LIB, "lib\\M.INC", rule("prog.mxp", "prog.asm", "lib/M.INC")),
     searched("single directory ending in a backslash is kept", "lib\\", LIB,
              "lib\\M.INC", rule("prog.mxp", "prog.asm", "lib/M.INC")),
-    searched("single directory without the file: 2000 names its path", "lib", {},
-             "lib\\M.INC", "prog.mxp: prog.asm\n"),
+    searched("single directory without the file: 2000 and the rule name its path", "lib", {},
+             "lib\\M.INC", rule("prog.mxp", "prog.asm", "lib/M.INC"), found=False),
 ]
 
 # Without a directory list a <name> is opened in the current directory after

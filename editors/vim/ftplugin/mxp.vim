@@ -1,0 +1,11 @@
+" Vim filetype plugin for the mxp macro language.
+if exists("b:did_ftplugin")
+  finish
+endif
+let b:did_ftplugin = 1
+
+setlocal comments=:; commentstring=;\ %s
+" Names may hold '.' and '?', as in the generated labels ??0000.
+setlocal iskeyword=@,48-57,46,63,95
+
+let b:undo_ftplugin = "setlocal comments< commentstring< iskeyword<"

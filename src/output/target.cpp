@@ -1,0 +1,173 @@
+#include "output/target.h"
+
+#include <array>
+#include <cstdio>
+
+#include "output/writer.h"
+#include "state/run.h"
+
+namespace mxp {
+namespace {
+
+constexpr uint16_t ERROR_CODE_MIN = 2000;  // lower codes are warnings
+constexpr size_t MARKER_HEAD_MAX = 24;     // "%line 65535+1 "
+
+struct TargetName {
+  const char* name;
+  Target target;
+};
+
+constexpr std::array<TargetName, 2> target_names = {{
+    {"NASM", Target::NASM},
+    {"YASM", Target::YASM},
+}};
+
+bool same_letters(std::string_view a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i) {
+    char c = a[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != b[i]) return false;
+  }
+  return i == a.size() && !b[i];
+}
+
+// Bytes that may end or break a line for the assembler; a tab is a blank.
+bool is_control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+
+// The file whose lines are read now, by the path the host opened.
+std::string_view current_path(const Run& run) {
+  if (run.in.cur_file) return run.in.cur_file->host;
+  return run.in.cur_name;
+}
+
+template <class Sink>
+void put_marker(Sink&& put, uint16_t line, int step, std::string_view path) {
+  char head[MARKER_HEAD_MAX];
+  int n = std::snprintf(head, sizeof head, "%%line %u+%d ", static_cast<unsigned>(line), step);
+  put(std::string_view(head, static_cast<size_t>(n)));
+  put(path);
+  put(std::string_view("\r\n"));
+}
+
+void write_marker(Run& run, uint16_t line, int step, std::string_view path) {
+  put_marker([&run](std::string_view s) { out_write(run, s); }, line, step, path);
+}
+
+void append_marker(std::string& out, uint16_t line, int step, std::string_view path) {
+  put_marker([&out](std::string_view s) { out += s; }, line, step, path);
+}
+
+// The marker that gives the next line the number it has in mxp's own
+// reports: the file's next line, or the line an open expansion is mapped to.
+void append_resume(const Run& run, std::string& out) {
+  const TargetState& t = run.target;
+  if (t.open_frames > 0) append_marker(out, t.origin_line, 0, t.origin_path);
+  else append_marker(out, run.in.line_no, 1, current_path(run));
+}
+
+}  // namespace
+
+bool target_from_name(std::string_view value, Target& target) {
+  if (value.empty()) {
+    target = Target::NONE;
+    return true;
+  }
+  for (const TargetName& t : target_names) {
+    if (same_letters(value, t.name)) {
+      target = t.target;
+      return true;
+    }
+  }
+  return false;
+}
+
+void write_target_start(Run& run) {
+  if (run.target.kind != Target::NONE) write_marker(run, 0, 1, current_path(run));
+}
+
+void write_file_marker(Run& run) {
+  if (run.target.kind != Target::NONE && run.target.open_frames == 0)
+    write_marker(run, run.in.line_no, 1, current_path(run));
+}
+
+void write_target_listoff(Run& run) {
+  TargetState& t = run.target;
+  if (t.open_frames++ == 0) {
+    t.origin_line = run.in.line_no;
+    t.origin_path = current_path(run);  // reuses its room: no allocation once grown
+    write_marker(run, t.origin_line, 0, t.origin_path);
+  }
+  out_write(run, t.kind == Target::NASM && run.opt.asmdirs ? "[list -]\r\n" : "\r\n");
+}
+
+void write_target_liston(Run& run) {
+  TargetState& t = run.target;
+  out_write(run, t.kind == Target::NASM && run.opt.asmdirs ? "[list +]\r\n" : "\r\n");
+  if (t.open_frames > 0 && --t.open_frames == 0) write_marker(run, run.in.line_no, 1, current_path(run));
+}
+
+void append_target_diagnostic(const Run& run, uint16_t code, std::string_view message, std::string& out) {
+  bool error = code >= ERROR_CODE_MIN;
+  append_marker(out, run.in.line_no, 0, current_path(run));
+  if (run.target.kind == Target::NASM) {
+    out += error ? "%error " : "%warning ";
+    out += nasm_string(message);
+  } else if (error) {
+    out += "%error \"";
+    out += yasm_text(message);
+    out += '"';
+  } else {
+    // yasm has no %warning; %error with a text that is not a string warns.
+    out += "%error ";
+    out += yasm_text(message);
+  }
+  out += "\r\n";
+  append_resume(run, out);
+}
+
+std::string nasm_string(std::string_view text) {
+  bool plain = true;
+  for (unsigned char c : text) plain = plain && c != '"' && !is_control(c);
+  if (plain) return "\"" + std::string(text) + "\"";
+  std::string out = "`";
+  for (unsigned char c : text) {
+    if (c == '`' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (is_control(c)) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "`";
+}
+
+std::string yasm_text(std::string_view text) {
+  size_t quotes = 0;
+  for (char c : text) quotes += c == '\'' || c == '"';
+  bool double_first = quotes % 2 != 0;
+  std::string out;
+  bool quoted = false;
+  for (unsigned char c : text) {
+    if (c == '\'' || c == '"') {
+      out += '\'';
+      if (double_first) {
+        out += '\'';
+        double_first = false;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (c == ';' && !quoted) {
+      out += ',';
+    } else {
+      out += is_control(c) ? ' ' : static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace mxp

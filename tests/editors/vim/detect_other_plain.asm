@@ -1,0 +1,3 @@
+; plain assembly
+START:	MOV	AX,1
+	MOV	BX, %MACRO

@@ -1,0 +1,170 @@
+// Character tables, the name hash, identifiers and the keyword tables.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "harness.h"
+#include "input/lexemes.h"
+#include "input/scanner.h"
+#include "state/run.h"
+
+namespace mxp {
+namespace {
+
+TEST(NameHash, SignedBytesShiftedByFour) {
+  EXPECT_EQ(name_hash("AB"), 96);  // 0x41 * 16 + 0x42 = 1106
+  EXPECT_EQ(name_hash("TO"), 9);
+  EXPECT_EQ(name_hash("\xFF"), 87);  // -1 is 0xFFFF, not 255
+  EXPECT_EQ(name_hash("\xC1"
+                      "A"),
+            54);
+  EXPECT_EQ(name_hash(""), 0);
+}
+
+// copy_ident hashes while it copies; the name table and the keyword tables
+// look names up by that bucket, so it must be name_hash of the kept text.
+TEST(CopyIdent, KeepsUpperCasedTextAndItsBucket) {
+  struct Case {
+    std::string line;
+    std::string kept;
+    size_t consumed;
+  } cases[] = {
+      {"A", "A", 1},           {"mov ax", "MOV", 3},
+      {"._?9x+1", "._?9X", 5}, {"abcdefghijABCDEFGHIJabcdefghijABcdef,", "ABCDEFGHIJABCDEFGHIJABCDEFGHIJAB", 36},
+      {"zZ_.?", "ZZ_.?", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    test::TestRun t;
+    t.set_line(c.line);
+    const uint8_t* after = copy_ident(t.run(), t.run().in.line_start);
+    EXPECT_EQ(t.run().scan.tok_text, c.kept);
+    EXPECT_EQ(t.run().scan.tok_text_len, c.kept.size());
+    EXPECT_EQ(t.run().scan.tok_bucket, name_hash(c.kept.c_str()));
+    EXPECT_EQ(static_cast<size_t>(after - t.run().in.line_start), c.consumed);
+  }
+}
+
+// The class table picks the scanner's branch and the flag table answers
+// the number and name questions; where they overlap they must agree.
+TEST(CharTables, ClassesAndFlagsAgree) {
+  for (unsigned c = 0; c < 256; ++c) {
+    SCOPED_TRACE(c);
+    auto b = static_cast<uint8_t>(c);
+    EXPECT_EQ(char_class[b] == CC_IDENT, has_flag(b, CF_IDENT_START));
+    EXPECT_EQ(char_class[b] == CC_DIGIT, has_flag(b, CF_DECIMAL));
+    EXPECT_EQ(has_flag(b, CF_IDENT), has_flag(b, CF_IDENT_START) || has_flag(b, CF_DECIMAL));
+    // Each radix's digits are digits of the wider radixes, and name characters.
+    EXPECT_TRUE(!has_flag(b, CF_BINARY) || has_flag(b, CF_OCTAL));
+    EXPECT_TRUE(!has_flag(b, CF_OCTAL) || has_flag(b, CF_DECIMAL));
+    EXPECT_TRUE(!has_flag(b, CF_DECIMAL) || has_flag(b, CF_HEX));
+    EXPECT_TRUE(!has_flag(b, CF_HEX) || has_flag(b, CF_IDENT));
+    EXPECT_EQ(unsigned{upper_ascii(b)}, c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
+  // The bytes that end or mark a line, and the blanks.
+  EXPECT_EQ(char_class[0xFF], CC_MARK);
+  EXPECT_EQ(char_class['\n'], CC_LINE_END);
+  EXPECT_EQ(char_class['\r'], CC_LINE_END);
+  EXPECT_EQ(char_class['\t'], CC_BLANK);
+  EXPECT_EQ(char_class[' '], CC_BLANK);
+  // In a string a tab is text, the other control bytes and non-ASCII are not.
+  EXPECT_FALSE(has_flag('\t', CF_CONTROL));
+  for (int b : {0x00, 0x01, 0x1F, 0x7F, 0x80, 0xFF}) EXPECT_TRUE(has_flag(static_cast<uint8_t>(b), CF_CONTROL)) << b;
+}
+
+// Every row of the two keyword tables is found through its hash bucket,
+// whatever the case it is written in.
+struct OperatorRow {
+  const char* name;
+  uint16_t token;
+  uint16_t op;
+  uint8_t prec;
+};
+
+const OperatorRow OPERATORS[] = {
+    {"CHARS", TOK_CHARS, 0, 0},    {"LOW", TOK_OPERATOR, 6, 11}, {"NE", TOK_OPERATOR, 13, 6},
+    {"NOT", TOK_OPERATOR, 10, 10}, {"GT", TOK_OPERATOR, 16, 6},  {"TO", TOK_TO, 0, 0},
+    {"OR", TOK_OPERATOR, 8, 5},    {"IN", TOK_IN, 0, 0},         {"BY", TOK_BY, 0, 0},
+    {"MOD", TOK_OPERATOR, 4, 9},   {"XOR", TOK_OPERATOR, 9, 7},  {"HIGH", TOK_OPERATOR, 5, 11},
+    {"SHL", TOK_OPERATOR, 18, 9},  {"EQU", TOK_EQU, 0, 0},       {"SHR", TOK_OPERATOR, 19, 9},
+    {"TEQ", TOK_TEQ, 0, 0},        {"LE", TOK_OPERATOR, 15, 6},  {"EQ", TOK_OPERATOR, 12, 6},
+    {"AND", TOK_OPERATOR, 7, 7},   {"LT", TOK_OPERATOR, 14, 6},  {"NUL", TOK_NUL, 0, 0},
+    {"END", TOK_END, 0, 0},        {"GE", TOK_OPERATOR, 17, 6},
+};
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+TEST(Keywords, EveryOperatorRow) {
+  for (const OperatorRow& row : OPERATORS) {
+    for (const std::string& word : {std::string(row.name), lower(row.name)}) {
+      SCOPED_TRACE(word);
+      test::TestRun t;
+      t.set_line(" " + word);
+      const ScanState& s = t.run().scan;
+      EXPECT_EQ(scan_token(t.run()), row.token);
+      EXPECT_STREQ(s.tok_text, row.name);
+      EXPECT_EQ(s.tok_len, std::string(row.name).size());
+      if (row.token == TOK_OPERATOR) {
+        EXPECT_EQ(s.tok_value, row.op);
+        EXPECT_EQ(s.tok_prec, row.prec);
+      } else {
+        EXPECT_EQ(s.tok_value, 0);
+      }
+    }
+  }
+}
+
+struct DirectiveRow {
+  const char* name;
+  uint16_t token;
+};
+
+const DirectiveRow DIRECTIVES[] = {
+    {"ENDM", TOK_ENDM},     {"GENSYM", TOK_LOCAL},  {"SET", TOK_SET},         {"IFEQ", TOK_IFEQ},
+    {"MACRO", TOK_MACRO},   {"SWITCH", TOK_SWITCH}, {"ELSE", TOK_ELSE},       {"CASE", TOK_CASE},
+    {"ENDSW", TOK_ENDSW},   {"IF", TOK_IF},         {"IFDEF", TOK_IFDEF},     {"LOCAL", TOK_LOCAL},
+    {"IFNB", TOK_IFNB},     {"IFNE", TOK_IFNE},     {"ENDREPT", TOK_ENDREPT}, {"REPT", TOK_REPT},
+    {"ENDIF", TOK_ENDIF},   {"EXITM", TOK_EXITM},   {"INCLUDE", TOK_INCLUDE}, {"FOR", TOK_FOR},
+    {"IFB", TOK_IFB},       {"ELSEIF", TOK_ELSEIF}, {"IFNDEF", TOK_IFNDEF},   {"DEFAULT", TOK_DEFAULT},
+    {"ENDFOR", TOK_ENDFOR},
+};
+
+TEST(Keywords, EveryDirectiveRow) {
+  for (const DirectiveRow& row : DIRECTIVES) {
+    for (const std::string& word : {std::string(row.name), lower(row.name)}) {
+      SCOPED_TRACE(word);
+      test::TestRun t;
+      t.set_line("\t%" + word + " 1");
+      const ScanState& s = t.run().scan;
+      EXPECT_EQ(scan_token(t.run()), row.token);
+      EXPECT_STREQ(s.tok_text, row.name);
+      EXPECT_EQ(s.tok_len, std::string(row.name).size() + 1);
+      EXPECT_EQ(scan_token(t.run()), TOK_NUMBER);
+    }
+  }
+}
+
+TEST(Keywords, NearMissesAreNames) {
+  // Words sharing a bucket or a prefix with a keyword.
+  for (const char* word : {"ORX", "NO", "EN", "ENDX", "TEQU", "CHAR", "HIGHS"}) {
+    SCOPED_TRACE(word);
+    test::TestRun t;
+    t.set_line(std::string(" ") + word);
+    EXPECT_EQ(scan_token(t.run()), TOK_NAME);
+  }
+  for (const char* word : {"%ENDMAC", "%IFX", "%ELS", "%GENSYMS"}) {
+    SCOPED_TRACE(word);
+    test::TestRun t;
+    t.set_line(std::string(" ") + word);
+    EXPECT_EQ(scan_token(t.run()), '%');
+    EXPECT_EQ(scan_token(t.run()), TOK_NAME);
+  }
+}
+
+}  // namespace
+}  // namespace mxp

@@ -1,0 +1,82 @@
+// One run from start to end, as the program and the fuzzer call it: runs
+// that share a process, the bounds a harness may set, and the INCLUDE value.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/run_mxp.h"
+#include "harness.h"
+#include "platform/console.h"
+
+namespace mxp {
+namespace {
+
+class RunMxp : public ::testing::Test {
+ protected:
+  int run(const std::vector<std::string>& args, const char* include_env = nullptr, const RunLimits& limits = {}) {
+    console_ = StringConsole{};
+    return run_mxp(args, include_env, console_, limits);
+  }
+  std::string expansion() const { return test::ScratchDir::read(dir_.path() / "T.mxp"); }
+
+  test::ScratchDir dir_;
+  test::CurrentDir in_dir_{dir_.path()};
+  StringConsole console_;
+};
+
+// Nothing of one run is seen by the next: symbols, macros, label numbers.
+TEST_F(RunMxp, RunsInOneProcessAreIndependent) {
+  dir_.write("T.ASM",
+             "\t%IFDEF X\r\n\tdb X\r\n\t%ENDIF\r\n"
+             "\t%IFNDEF M_SEEN\r\nM_SEEN\tEQU 1\r\nM\t%MACRO\r\n\t%LOCAL L\r\nL:\r\n\t%ENDM\r\n\t%ENDIF\r\n"
+             "\tM\r\n\tEND\r\n");
+  const std::string first =
+      ";\t%IFDEF X\r\n\tdb X\r\n;\t%ENDIF\r\n"
+      ";\t%IFNDEF M_SEEN\r\nM_SEEN\tEQU 1\r\n;M\t%MACRO\r\n;\t%LOCAL L\r\n;L:\r\n;\t%ENDM\r\n;\t%ENDIF\r\n"
+      "\t;M\r\n\tlistoff\r\n??0000:\r\n\tliston\r\n\tEND\r\n";
+  EXPECT_EQ(run({"T.ASM", "QUIET", "DF=X"}), 0);
+  EXPECT_EQ(expansion(), first);
+  EXPECT_EQ(run({"T.ASM", "QUIET"}), 0);
+  EXPECT_EQ(expansion(), ";\t%IFDEF X\r\n;\tdb X\r\n;\t%ENDIF\r\n" + first.substr(first.find(";\t%IFNDEF")));
+  EXPECT_EQ(console_.stderr_text, "");
+}
+
+TEST_F(RunMxp, ALineBoundEndsARunThatNeverEnds) {
+  dir_.write("T.ASM", "M\t%MACRO\r\n\tM\r\n\t%ENDM\r\n\tM\r\n\tEND\r\n");
+  RunLimits limits;
+  limits.max_lines = 100;
+  EXPECT_EQ(run({"T.ASM", "QUIET"}, nullptr, limits), 1);
+  EXPECT_EQ(console_.stderr_text, "");  // stopped, not failed
+}
+
+TEST_F(RunMxp, AnOutputBoundIsAFailedWrite) {
+  dir_.write("T.ASM", "\t%REPT 30000\r\n\tdb 'some text to fill the file'\r\n\t%ENDREPT\r\n\tEND\r\n");
+  RunLimits limits;
+  limits.max_output = 50000;
+  EXPECT_EQ(run({"T.ASM", "QUIET"}, nullptr, limits), 1);
+  EXPECT_EQ(console_.stderr_text.rfind("Fatal Error P8011 (T.ASM:3): Can't write macro expansion file 'T.mxp'", 0), 0u)
+      << console_.stderr_text;
+  // What was written before stays.
+  EXPECT_GE(expansion().size(), 32768u);
+  EXPECT_LE(expansion().size(), 50000u);
+}
+
+// INCLUDE is split at ';', empty parts dropped, each directory ending in a
+// separator; the first directory that has the file wins.
+TEST_F(RunMxp, IncludeDirectoriesFromTheEnvironment) {
+  dir_.write("one/A.INC", "\tdb 1\r\n");
+  dir_.write("two/A.INC", "\tdb 2\r\n");
+  dir_.write("two/B.INC", "\tdb 3\r\n");
+  dir_.write("T.ASM", "\t%INCLUDE <A.INC>\r\n\t%INCLUDE <B.INC>\r\n\t%INCLUDE <C.INC>\r\n\tEND\r\n");
+  EXPECT_EQ(run({"T.ASM", "QUIET"}, ";one;;two/"), 0);
+  EXPECT_EQ(expansion(),
+            "$SETLNSRCH(A.INC);\t%INCLUDE <A.INC>\r\n\tdb 1\r\n$RESETLN\r\n"
+            "$SETLNSRCH(B.INC);\t%INCLUDE <B.INC>\r\n\tdb 3\r\n$RESETLN\r\n"
+            "$SETLNSRCH(C.INC);\t%INCLUDE <C.INC>\r\n\tEND\r\n"
+            "-----> T.ASM:4 Error   P2000: Can't open include file 'one\\C.INC'\r\n");
+}
+
+}  // namespace
+}  // namespace mxp
