@@ -60,6 +60,21 @@ uint16_t plain_argument_rest(Run& run, const uint8_t* from) {
 
 // After an argument: the end of the statement, a ',' separator, or the
 // start of the next argument, which is put back.
+void after_argument(Run& run, bool& done);
+
+// A plain argument from its first token at `from` on; returns the offset of
+// its text, which starts at start.
+uint16_t finish_plain_argument(Run& run, const uint8_t* from, uint16_t start, bool& done) {
+  uint16_t t = plain_argument_rest(run, from);
+  run.stack.push_terminator(run);
+  run.scan.skip_blanks = true;
+  if (t == TOK_EOS) done = true;
+  else if (t == TOK_BLANKS) after_argument(run, done);
+  return start;
+}
+
+// After an argument: the end of the statement, a ',' separator, or the
+// start of the next argument, which is put back.
 void after_argument(Run& run, bool& done) {
   uint16_t t = scan_token(run);
   if (t == TOK_EOS) done = true;
@@ -111,6 +126,14 @@ void format_label(Run& run, char* out) {
 uint16_t read_argument(Run& run, bool& done) {
   ExpansionStack& st = run.stack;
   uint16_t start = st.top();
+  // An argument that starts with a name or a digit is a plain one: its
+  // first token needs no scanning of its own.
+  const uint8_t* p = run.in.scan_pos;
+  while (char_class[*p] == CC_BLANK) ++p;
+  if (char_class[*p] == CC_IDENT || char_class[*p] == CC_DIGIT) {
+    run.in.scan_pos = p;
+    return finish_plain_argument(run, p, start, done);
+  }
   uint16_t t = scan_token(run);
   switch (t) {
     case '%': {
@@ -139,12 +162,7 @@ uint16_t read_argument(Run& run, bool& done) {
     default:
       break;
   }
-  t = plain_argument_rest(run, run.scan.tok_start);
-  st.push_terminator(run);
-  run.scan.skip_blanks = true;
-  if (t == TOK_EOS) done = true;
-  else if (t == TOK_BLANKS) after_argument(run, done);
-  return start;
+  return finish_plain_argument(run, run.scan.tok_start, start, done);
 }
 
 int bind_arguments(Run& run, int count, int first) {
