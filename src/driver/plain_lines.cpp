@@ -21,7 +21,8 @@ const uint8_t* skip_name(const uint8_t* p) {
 
 // END, EQU and TEQ are the operator words that the dispatcher carries out.
 bool statement_keyword(const uint8_t* name, size_t len) {
-  if (len != 3) return false;
+  uint8_t first = upper_ascii(name[0]);
+  if (len != 3 || (first != 'E' && first != 'T')) return false;
   char w[3] = {static_cast<char>(upper_ascii(name[0])), static_cast<char>(upper_ascii(name[1])),
                static_cast<char>(upper_ascii(name[2]))};
   return std::memcmp(w, "END", 3) == 0 || std::memcmp(w, "EQU", 3) == 0 || std::memcmp(w, "TEQ", 3) == 0;
