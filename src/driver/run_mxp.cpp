@@ -156,7 +156,7 @@ int run_mxp(const std::vector<std::string>& args, const char* include_env, Conso
   run.out.set_limit(limits.max_output);
   // Under a bound the file is fed in its own buffer's steps, so that the
   // bound falls where it always has.
-  if (limits.max_output) run.out_block.size = OutputFile::BUFFER_SIZE;
+  if (limits.max_output) run.out_block.wanted = OutputFile::BUFFER_SIZE;
   try {
     try {
       return preprocess(run, args, include_env);

@@ -4,16 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace mxp {
 
 constexpr size_t OUTPUT_BLOCK = 256 * 1024;
 
 struct OutputBlock {
-  std::vector<uint8_t> bytes;  // the block; empty while the file takes bytes as they come
-  size_t used = 0;             // bytes gathered and not yet handed over
-  size_t size = OUTPUT_BLOCK;  // the block start_output makes
+  // Left uninitialised: a short run touches only the pages it fills.
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;               // bytes of the block; 0 while the file takes bytes as they come
+  size_t used = 0;               // bytes gathered and not yet handed over
+  size_t wanted = OUTPUT_BLOCK;  // the size start_output gives it
 };
 
 }  // namespace mxp

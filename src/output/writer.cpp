@@ -30,8 +30,8 @@ void write_current(Run& run, const uint8_t* from) { out_write(run, from, static_
 void write_commented(Run& run, const uint8_t* from) {
   size_t n = static_cast<size_t>(line_end(run) - from);
   OutputBlock& b = run.out_block;
-  if (n < b.bytes.size() - b.used) {
-    uint8_t* at = b.bytes.data() + b.used;
+  if (n < b.size - b.used) {
+    uint8_t* at = b.bytes.get() + b.used;
     *at = ';';
     std::memcpy(at + 1, from, n);
     b.used += n + 1;
@@ -47,9 +47,9 @@ bool out_put(Run& run, const void* data, size_t size) {
   OutputBlock& b = run.out_block;
   // A large piece, such as a run of plain lines, goes to the file from
   // where it lies.
-  if (size > b.bytes.size() / 2) return flush_output(run) && run.out.write(data, size);
-  if (size > b.bytes.size() - b.used && !flush_output(run)) return false;
-  std::memcpy(b.bytes.data() + b.used, data, size);
+  if (size > b.size / 2) return flush_output(run) && run.out.write(data, size);
+  if (size > b.size - b.used && !flush_output(run)) return false;
+  if (size) std::memcpy(b.bytes.get() + b.used, data, size);
   b.used += size;
   return true;
 }
@@ -61,8 +61,8 @@ void out_write(Run& run, const void* data, size_t size) {
 void start_output(Run& run) {
   OutputBlock& b = run.out_block;
   b.used = 0;
-  if (device_name(run.out_name) == "CON") b.bytes.clear();
-  else b.bytes.resize(b.size);
+  b.size = device_name(run.out_name) == "CON" ? 0 : b.wanted;
+  if (b.size) b.bytes.reset(new uint8_t[b.size]);
 }
 
 bool flush_output(Run& run) {
@@ -70,7 +70,7 @@ bool flush_output(Run& run) {
   // Emptied first: after a failed write nothing is handed over twice.
   size_t n = b.used;
   b.used = 0;
-  return n == 0 || run.out.write(b.bytes.data(), n);
+  return n == 0 || run.out.write(b.bytes.get(), n);
 }
 
 void write_line(Run& run) {

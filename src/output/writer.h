@@ -47,7 +47,7 @@ inline void out_write(Run& run, std::string_view text) { out_write(run, text.dat
 // The same, returning false when the write failed.
 bool out_put(Run& run, const void* data, size_t size);
 
-// Once the expansion file is open: bytes gather in a block (out_block.size),
+// Once the expansion file is open: bytes gather in a block (out_block.wanted),
 // except on the console (MACFILE=CON), where they go out as they come so
 // that they meet the console's own text in the order they always have.
 void start_output(Run& run);
