@@ -2,11 +2,11 @@
 """Times mxp against the copy floor (cat) and the peer preprocessors on the
 workloads that gen.py writes, and prints one table.
 
-Usage: run.py [--mxp PATH] [--work DIR] [--only NAME,...] [--runs N]
-              [--no-linearity] [--json FILE]
+Usage: run.py [--mxp PATH] [--floor PATH] [--work DIR] [--only NAME,...]
+              [--runs N] [--no-linearity] [--json FILE]
 
-For every workload and every tool that is installed (mxp, cat, nasm -E,
-yasm -e, m4 -P, gpp; a missing peer is skipped), run.py
+For every workload and every tool that is installed (mxp, the line floor,
+cat, nasm -E, yasm -e, m4 -P, gpp; a missing peer is skipped), run.py
 
   1. runs the tool once under /usr/bin/time -v for its peak resident set
      size, checking that it exits with status 0 (a tool that fails is left
@@ -17,22 +17,25 @@ yasm -e, m4 -P, gpp; a missing peer is skipped), run.py
 Every tool writes its output to a file in the workload's directory, so the
 tools pay the same for output. mxp runs with QUIET. cat copies mxp's source
 file: it is the copy floor of passthrough, and for the other workloads only
-a reference.
+a reference. The line floor (bench/floor/line_floor.cpp, built with the
+benchmarks or compiled here with c++ -O2 when missing) copies the same file
+in user space, 256 KB a block, and finds every line end with memchr: what
+any program that looks at each line must pay.
 
 The table gives, per workload and tool: the median time, the input bytes
 per second (the bytes the tool reads, include files counted each time they
 are read), the peak RSS, the output size, and how many times faster mxp is
 than that tool (tool time / mxp time). The targets follow: passthrough at
-least half of cat's throughput; macros, loops and conditionals at least 10
-times faster than the fastest peer; includes at least 3 times; peak RSS
+least half of cat's throughput; macros, loops, conditionals and includes at
+least 10 times faster than the fastest peer; peak RSS
 under 4 MB; time per MB within 20% from 1 MB to 100 MB of input (passthrough
 and macros), also shown with the time of a run on an empty source subtracted
-and beside cat's time per MB on the same file.
+and beside the floor's and cat's time per MB on the same file.
 
 The workloads are generated under --work (default build/bench in the
 source tree) when missing; outputs are deleted after each measurement. The
 mxp binary is copied there first, so a rebuild during the run does not
-disturb it.
+disturb it; so is the floor program.
 """
 
 import argparse
@@ -50,18 +53,20 @@ ROOT = os.path.dirname(HERE)
 MB = 1_000_000
 WORKLOADS = ["passthrough", "macros", "loops", "conditionals", "includes"]
 PEERS = ["nasm", "yasm", "m4", "gpp"]
-TARGET_FASTER = {"macros": 10, "loops": 10, "conditionals": 10, "includes": 3}
+TARGET_FASTER = {"macros": 10, "loops": 10, "conditionals": 10, "includes": 10}
 TARGET_CAT_SHARE = 0.5
 TARGET_RSS_MB = 4.0
 TARGET_LINEARITY = 0.20
 LINEAR_SIZES = [1, 100]
 
 
-def tool_command(tool, mxp, src):
+def tool_command(tool, mxp, src, floor=None):
     """(argv, stdout file or None, output file) for a tool reading src."""
     out = "out." + tool
     if tool == "mxp":
         return [mxp, src, "QUIET", "MF=" + out], None, out
+    if tool == "floor":
+        return [floor, src, out], None, out
     if tool == "cat":
         return ["cat", src], out, out
     if tool == "nasm":
@@ -134,8 +139,8 @@ def load_manifest(d):
         return json.load(f)
 
 
-def measure(tool, argv_src, mxp, d, runs):
-    argv, stdout_file, out = tool_command(tool, mxp, argv_src)
+def measure(tool, argv_src, mxp, d, runs, floor=None):
+    argv, stdout_file, out = tool_command(tool, mxp, argv_src, floor)
     status, kb, probe = peak_rss(argv, stdout_file, d)
     out_path = os.path.join(d, out)
     if status != 0:
@@ -155,6 +160,21 @@ def installed(tool):
     return shutil.which(tool) is not None
 
 
+def prepare_floor(path, work):
+    """Copies the floor program into work, compiling it first when path does
+    not name one; returns the copy's path, or None with a note on stderr."""
+    dest = os.path.join(os.path.abspath(work), "line_floor")
+    if os.access(path, os.X_OK):
+        shutil.copy2(path, dest)
+        return dest
+    cxx = shutil.which("c++") or shutil.which("g++")
+    source = os.path.join(HERE, "floor", "line_floor.cpp")
+    if cxx and subprocess.run([cxx, "-O2", "-std=c++20", "-o", dest, source]).returncode == 0:
+        return dest
+    print(f"run.py: no floor program at {path} and it does not compile here; left out", file=sys.stderr)
+    return None
+
+
 def fmt_rss(kb):
     return f"{kb / 1024:.1f}" if kb else "?"
 
@@ -162,6 +182,7 @@ def fmt_rss(kb):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--mxp", default=os.path.join(ROOT, "build", "default", "mxp"))
+    ap.add_argument("--floor", default=os.path.join(ROOT, "build", "default", "bench", "line_floor"))
     ap.add_argument("--work", default=os.path.join(ROOT, "build", "bench"))
     ap.add_argument("--only", default=",".join(WORKLOADS))
     ap.add_argument("--runs", type=int, help="hyperfine runs per command (default: by duration)")
@@ -179,6 +200,7 @@ def main():
     # Measure a copy, so that a rebuild during the run changes nothing.
     mxp = os.path.join(os.path.abspath(a.work), "mxp")
     shutil.copy2(a.mxp, mxp)
+    floor = prepare_floor(a.floor, a.work)
     missing = [n for n in names if not os.path.exists(os.path.join(a.work, n, "manifest.json"))]
     if missing:
         generate(a.work, missing)
@@ -192,15 +214,15 @@ def main():
         manifest = load_manifest(d)
         tools = manifest["tools"]
         rows = {}
-        for tool in ["mxp", "cat"] + peers:
-            if tool == "cat":
+        for tool in ["mxp"] + (["floor"] if floor else []) + ["cat"] + peers:
+            if tool in ("floor", "cat"):
                 src, in_bytes = tools["mxp"]["file"], os.path.getsize(os.path.join(d, tools["mxp"]["file"]))
             elif tool in tools:
                 src, in_bytes = tools[tool]["file"], tools[tool]["input_bytes"]
             else:
                 continue
             print(f"  {name}: {tool} ...", file=sys.stderr, flush=True)
-            r = measure(tool, src, mxp, d, a.runs)
+            r = measure(tool, src, mxp, d, a.runs, floor)
             r["input_bytes"] = in_bytes
             r["note"] = tools.get(tool, {}).get("note", "")
             rows[tool] = r
@@ -208,7 +230,7 @@ def main():
 
     linearity = {}
     if not a.no_linearity:
-        linearity = measure_linearity(a.work, mxp, a.runs)
+        linearity = measure_linearity(a.work, mxp, a.runs, floor)
     load_after = os.getloadavg()
 
     report = render(results, linearity, skipped, load_before, load_after)
@@ -219,7 +241,7 @@ def main():
                       indent=1)
 
 
-def measure_linearity(work, mxp, runs):
+def measure_linearity(work, mxp, runs, floor):
     """mxp's seconds per MB at each size of passthrough and macros, and the
     time of a run on an empty source (the fixed cost of a run)."""
     out = {}
@@ -239,6 +261,8 @@ def measure_linearity(work, mxp, runs):
             r = measure("mxp", "mxp.asm", mxp, d, runs)
             r["input_bytes"] = manifest["tools"]["mxp"]["input_bytes"]
             r["cat"] = measure("cat", "mxp.asm", mxp, d, runs)
+            if floor:
+                r["floor"] = measure("floor", "mxp.asm", mxp, d, runs, floor)
             out[f"{name}-{size}mb"] = r
     return out
 
@@ -281,8 +305,12 @@ def render(results, linearity, skipped, load_before, load_after):
             continue
         if name == "passthrough" and "cat" in rows and "median" in rows["cat"]:
             share = rows["cat"]["median"] / mxp_r["median"]
-            lines.append(f"- passthrough: mxp runs at {share:.2f} of cat's throughput "
-                         f"(target >= {TARGET_CAT_SHARE}): {'met' if share >= TARGET_CAT_SHARE else 'NOT met'}")
+            floor_r = rows.get("floor", {})
+            of_floor = (f", {floor_r['median'] / mxp_r['median']:.2f} of the line floor's"
+                        if "median" in floor_r else "")
+            lines.append(f"- passthrough: mxp runs at {share:.2f} of cat's throughput{of_floor} "
+                         f"(target >= {TARGET_CAT_SHARE} of cat's): "
+                         f"{'met' if share >= TARGET_CAT_SHARE else 'NOT met'}")
         if name in TARGET_FASTER:
             peer_times = {t: r["median"] for t, r in rows.items() if t in PEERS and "median" in r}
             if peer_times:
@@ -303,8 +331,8 @@ def render(results, linearity, skipped, load_before, load_after):
         lines.append(f"Linearity (mxp; an empty source takes {empty * 1000:.2f} ms):")
         lines.append("")
         lines.append("| workload | input MB | mxp median s | mxp ms per MB | mxp ms per MB, empty run subtracted | "
-                     "cat ms per MB | mxp peak RSS MB |")
-        lines.append("|---|---:|---:|---:|---:|---:|---:|")
+                     "floor ms per MB | cat ms per MB | mxp peak RSS MB |")
+        lines.append("|---|---:|---:|---:|---:|---:|---:|---:|")
         verdicts = []
         for name in ("passthrough", "macros"):
             per = {}
@@ -316,10 +344,11 @@ def render(results, linearity, skipped, load_before, load_after):
                 raw = r["median"] / mb * 1000
                 net = (r["median"] - empty) / mb * 1000
                 per[size] = (raw, net)
-                cat = r.get("cat", {})
+                cat, fl = r.get("cat", {}), r.get("floor", {})
                 cat_per = f"{cat['median'] / mb * 1000:.2f}" if "median" in cat else "-"
-                lines.append(f"| {name} | {mb:.1f} | {r['median']:.4f} | {raw:.2f} | {net:.2f} | {cat_per} | "
-                             f"{fmt_rss(r['rss_kb'])} |")
+                floor_per = f"{fl['median'] / mb * 1000:.2f}" if "median" in fl else "-"
+                lines.append(f"| {name} | {mb:.1f} | {r['median']:.4f} | {raw:.2f} | {net:.2f} | {floor_per} | "
+                             f"{cat_per} | {fmt_rss(r['rss_kb'])} |")
             if len(per) == 2:
                 lo, hi = per[LINEAR_SIZES[0]], per[LINEAR_SIZES[-1]]
                 raw_dev = abs(lo[0] / hi[0] - 1)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "output/target.h"
+#include "output/writer.h"
 #include "platform/console.h"
 #include "state/run.h"
 
@@ -110,7 +111,7 @@ void flush_errs(Run& run) {
       std::string file_line;
       if (run.target.kind == Target::NONE) file_line = "-----> " + line + "\r\n";
       else append_target_diagnostic(run, e.code, said, file_line);
-      if (!run.out.write(file_line)) {
+      if (!out_put(run, file_line.data(), file_line.size())) {
         line += "\n";
         run.console.err(line);
         fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());

@@ -38,7 +38,7 @@ void end_in_skip(Run& run, uint16_t err) {
 // %ELSEIF ended the call and skipping must go on.
 bool skip_if_block(Run& run, bool alternatives) {
   for (int16_t nesting = 1;;) {
-    uint16_t t = statement_head(run);
+    uint16_t t = next_statement(run);
     if (is_if_opener(t)) {
       ++nesting;
     } else if (t == TOK_ELSE && nesting == 1 && alternatives) {
@@ -64,7 +64,7 @@ bool skip_if_block(Run& run, bool alternatives) {
 // to_end) or the matching %ENDSW has been passed.
 void skip_switch(Run& run, uint16_t selector, bool to_end) {
   for (int16_t nesting = 1;;) {
-    uint16_t t = statement_head(run);
+    uint16_t t = next_statement(run);
     if (t == TOK_END) {
       end_in_skip(run, E_SWITCH_UNCLOSED);
       return;
@@ -125,7 +125,7 @@ void if_statement(Run& run, uint16_t token) {
       if (scan_token(run) != TOK_NAME) {
         queue_err(run, W_SYNTAX);
       } else {
-        const sym_entry* sym = run.names.find_sym(run.scan.tok_text, run.scan.tok_bucket);
+        const sym_entry* sym = run.names.find_sym(run.scan.tok_text, run.scan.tok_key);
         defined = sym && !(sym->flags & SYM_UNDEF);
       }
       test = defined == (token == TOK_IFDEF);

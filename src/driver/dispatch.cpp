@@ -5,6 +5,7 @@
 
 #include "diagnostics/error.h"
 #include "driver/cond.h"
+#include "driver/plain_lines.h"
 #include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/define.h"
@@ -126,10 +127,8 @@ void closing_statement(Run& run, void (*handler)(Run&)) {
   handler(run);
 }
 
-}  // namespace
-
-uint16_t statement_head(Run& run) {
-  next_line(run);
+// The label and the statement token of the line just made current.
+uint16_t line_head(Run& run) {
   uint16_t t = scan_token(run);
   run.head.label_seen = false;
   if (t == TOK_CONTROL) {
@@ -145,6 +144,25 @@ uint16_t statement_head(Run& run) {
     if (t == ':') t = scan_token(run);
   }
   return t;
+}
+
+}  // namespace
+
+uint16_t statement_head(Run& run) {
+  next_line(run);
+  return line_head(run);
+}
+
+uint16_t next_statement(Run& run) {
+  next_line(run);
+  // A plain line is carried out like a statement without an operation: it
+  // passes through (or is skipped) whatever its label.
+  if (const uint8_t* op_end = plain_line_operation(run, run.in.line_start)) {
+    run.head.label_seen = false;
+    run.in.scan_pos = op_end;
+    return TOK_EOS;
+  }
+  return line_head(run);
 }
 
 void dispatch_statement(Run& run, uint16_t token) {
@@ -211,7 +229,7 @@ void dispatch_statement(Run& run, uint16_t token) {
       endsw_statement(run);
       break;
     case TOK_NAME:
-      if (const macro_entry* m = run.names.find_macro(run.scan.tok_text, run.scan.tok_bucket); m && m->body) {
+      if (const macro_entry* m = run.names.find_macro(run.scan.tok_text, run.scan.tok_key); m && m->body) {
         macro_call(run, m);
         break;
       }

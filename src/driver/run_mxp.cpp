@@ -4,6 +4,7 @@
 
 #include "driver/dispatch.h"
 #include "driver/options.h"
+#include "driver/plain_lines.h"
 #include "output/target.h"
 #include "output/writer.h"
 #include "platform/files.h"
@@ -92,7 +93,10 @@ void write_depfile(Run& run) {
 }
 
 void statement_loop(Run& run) {
-  while (!run.end_seen) dispatch_statement(run, statement_head(run));
+  while (!run.end_seen) {
+    pass_plain_lines(run);
+    dispatch_statement(run, next_statement(run));
+  }
 }
 
 int preprocess(Run& run, const std::vector<std::string>& args, const char* include_env) {
@@ -124,6 +128,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
       (same_file(run.opt.depfile, run.in.cur_name) || host_path(run.opt.depfile) == host_path(run.out_name)))
     fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
   if (!run.out.create(run.out_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  start_output(run);
   write_target_start(run);
 
   run.stack.init(run);
@@ -135,7 +140,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
 
   run.release_file(run.in.cur_file);
   run.in.cur_file = nullptr;
-  if (!run.out.close()) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  if (!flush_output(run) || !run.out.close()) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
   flush_errs(run);
   // Last, so that nothing after it can fail the run.
   if (!run.opt.depfile.empty()) write_depfile(run);
@@ -149,6 +154,9 @@ int run_mxp(const std::vector<std::string>& args, const char* include_env, Conso
   Run run(console);
   run.line_budget = limits.max_lines;
   run.out.set_limit(limits.max_output);
+  // Under a bound the file is fed in its own buffer's steps, so that the
+  // bound falls where it always has.
+  if (limits.max_output) run.out_block.wanted = OutputFile::BUFFER_SIZE;
   try {
     try {
       return preprocess(run, args, include_env);
@@ -156,7 +164,9 @@ int run_mxp(const std::vector<std::string>& args, const char* include_env, Conso
       fatal_err(run, E_OUT_OF_MEMORY);
     }
   } catch (const FatalError&) {
-    run.out.close();  // keep what was written; a second failure changes nothing
+    // Keep what was written; a second failure changes nothing.
+    flush_output(run);
+    run.out.close();
     return 1;
   }
 }

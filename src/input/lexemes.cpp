@@ -99,16 +99,30 @@ struct IndexEntry {
   uint8_t count;  // rows with this hash
 };
 
+using KeywordBlock = std::array<char, KEYWORD_BYTES>;
+
+// The rows' names, each padded with zeros to one block.
 template <size_t N>
-constexpr std::array<uint8_t, N> name_lengths(const Keyword (&rows)[N]) {
-  std::array<uint8_t, N> lens{};
+constexpr std::array<KeywordBlock, N> name_blocks(const Keyword (&rows)[N]) {
+  std::array<KeywordBlock, N> blocks{};
   for (size_t i = 0; i < N; ++i)
-    while (rows[i].name[lens[i]]) ++lens[i];
-  return lens;
+    for (size_t j = 0; rows[i].name[j]; ++j) blocks[i][j] = rows[i].name[j];
+  return blocks;
 }
 
-constexpr auto operator_lengths = name_lengths(operator_rows);
-constexpr auto directive_lengths = name_lengths(directive_rows);
+template <size_t N>
+constexpr bool fit_blocks(const Keyword (&rows)[N]) {
+  for (const Keyword& k : rows) {
+    size_t len = 0;
+    while (k.name[len]) ++len;
+    if (len >= KEYWORD_BYTES) return false;
+  }
+  return true;
+}
+static_assert(fit_blocks(operator_rows) && fit_blocks(directive_rows), "a keyword and a zero fill one block");
+
+constexpr auto operator_blocks = name_blocks(operator_rows);
+constexpr auto directive_blocks = name_blocks(directive_rows);
 
 template <size_t N>
 constexpr std::array<IndexEntry, HASH_SIZE> make_index(const Keyword (&rows)[N]) {
@@ -125,11 +139,11 @@ constexpr auto operator_index = make_index(operator_rows);
 constexpr auto directive_index = make_index(directive_rows);
 
 template <size_t N>
-const Keyword* lookup(const Keyword (&rows)[N], const std::array<uint8_t, N>& lengths,
-                      const std::array<IndexEntry, HASH_SIZE>& index, const char* name, size_t len, int bucket) {
-  const IndexEntry& e = index[static_cast<size_t>(bucket)];
+const Keyword* lookup(const Keyword (&rows)[N], const std::array<KeywordBlock, N>& blocks,
+                      const std::array<IndexEntry, HASH_SIZE>& index, const char* name, uint16_t key) {
+  const IndexEntry& e = index[key % HASH_SIZE];
   for (int i = e.first; i < e.first + e.count; ++i)
-    if (lengths[static_cast<size_t>(i)] == len && std::memcmp(rows[i].name, name, len) == 0) return &rows[i];
+    if (std::memcmp(blocks[static_cast<size_t>(i)].data(), name, KEYWORD_BYTES) == 0) return &rows[i];
   return nullptr;
 }
 
@@ -146,11 +160,11 @@ constexpr std::array<uint8_t, 256> upper_case = make_upper();
 const std::array<uint8_t, 256> char_class = make_classes();
 const std::array<uint8_t, 256> char_flags = make_flags();
 
-const Keyword* find_operator(const char* name, size_t len, int bucket) {
-  return lookup(operator_rows, operator_lengths, operator_index, name, len, bucket);
+const Keyword* find_operator(const char* name, uint16_t key) {
+  return lookup(operator_rows, operator_blocks, operator_index, name, key);
 }
-const Keyword* find_directive(const char* name, size_t len, int bucket) {
-  return lookup(directive_rows, directive_lengths, directive_index, name, len, bucket);
+const Keyword* find_directive(const char* name, uint16_t key) {
+  return lookup(directive_rows, directive_blocks, directive_index, name, key);
 }
 
 const uint8_t* copy_ident(Run& run, const uint8_t* p) {
@@ -169,8 +183,9 @@ const uint8_t* copy_ident(Run& run, const uint8_t* p) {
   }
   while (has_flag(*q, CF_IDENT)) ++q;
   size_t len = static_cast<size_t>(out - s.tok_text);
+  s.tok_key = h;
   s.tok_bucket = static_cast<uint8_t>(h % HASH_SIZE);
-  *out = 0;
+  std::memset(out, 0, KEYWORD_BYTES);
   s.tok_text_len = static_cast<uint16_t>(len);
   s.tok_len = static_cast<uint16_t>(len);
   return q;

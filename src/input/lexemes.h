@@ -14,11 +14,12 @@ constexpr int HASH_SIZE = 101;
 // The hash that the name table and the keyword tables share:
 // h = h * 16 + c over the bytes taken as signed, kept to 16 bits; the bucket
 // is h modulo 101. copy_ident computes it while it copies a name.
-constexpr int name_hash(const char* name) {
+constexpr uint16_t name_key(const char* name) {
   uint16_t h = 0;
   for (; *name; ++name) h = static_cast<uint16_t>((h << 4) + static_cast<signed char>(*name));
-  return h % HASH_SIZE;
+  return h;
 }
+constexpr int name_hash(const char* name) { return name_key(name) % HASH_SIZE; }
 
 enum CharClass : uint8_t {
   CC_IDENT = 0,
@@ -68,19 +69,20 @@ struct Keyword {
   uint16_t prec;
 };
 
-// Rows of the operator and directive tables, or nullptr. len and bucket
-// are the name's length and hash, which copy_ident leaves in the scanner.
-const Keyword* find_operator(const char* upper_name, size_t len, int bucket);
-const Keyword* find_directive(const char* upper_name, size_t len, int bucket);
-inline const Keyword* find_operator(const char* upper_name) {
-  return find_operator(upper_name, std::strlen(upper_name), name_hash(upper_name));
-}
-inline const Keyword* find_directive(const char* upper_name) {
-  return find_directive(upper_name, std::strlen(upper_name), name_hash(upper_name));
-}
+// No keyword is longer than this; a name is compared with the rows as one
+// block of this many bytes.
+constexpr size_t KEYWORD_BYTES = 8;
 
-// Copies the identifier at p into tok_text, upper-cased and cut to 32
-// characters; returns the position after the whole identifier.
+// Rows of the operator and directive tables, or nullptr. name is tok_text
+// as copy_ident leaves it, zero from its end to KEYWORD_BYTES; key is its
+// name_key.
+const Keyword* find_operator(const char* upper_name, uint16_t key);
+const Keyword* find_directive(const char* upper_name, uint16_t key);
+
+// Copies the identifier at p into tok_text, upper-cased, cut to 32
+// characters and followed by zeros up to KEYWORD_BYTES, and leaves its
+// name_key in tok_key (and name_hash in tok_bucket); returns the position
+// after the whole identifier.
 const uint8_t* copy_ident(Run& run, const uint8_t* p);
 
 // Reads the digit-led number at p; sets scan_pos after it and tok_len.

@@ -81,7 +81,7 @@ uint16_t scan_token(Run& run) {
       run.in.scan_pos = copy_ident(run, p);
       if (p == run.in.line_start) return TOK_LABEL;
       if (s.tok_len <= 5) {
-        if (const Keyword* k = find_operator(s.tok_text, s.tok_text_len, s.tok_bucket)) {
+        if (const Keyword* k = find_operator(s.tok_text, s.tok_key)) {
           s.tok_value = k->op_code;
           s.tok_prec = static_cast<uint8_t>(k->prec);
           return k->token;
@@ -107,7 +107,7 @@ uint16_t scan_token(Run& run) {
     case CC_PERCENT:
       if (has_flag(*q, CF_IDENT)) {
         const uint8_t* after = copy_ident(run, q);
-        if (const Keyword* k = find_directive(s.tok_text, s.tok_text_len, s.tok_bucket)) {
+        if (const Keyword* k = find_directive(s.tok_text, s.tok_key)) {
           run.in.scan_pos = after;
           s.tok_len = static_cast<uint16_t>(s.tok_len + 1);
           return k->token;

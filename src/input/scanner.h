@@ -62,7 +62,8 @@ struct ScanState {
   uint16_t tok_text_len = 0;           // bytes in tok_text
   const uint8_t* tok_start = nullptr;  // first byte of the last token
   uint16_t tok_len = 0;                // length of the last token
-  uint8_t tok_bucket = 0;              // name_hash of an identifier's tok_text
+  uint16_t tok_key = 0;                // name_key of an identifier's tok_text
+  uint8_t tok_bucket = 0;              // and its name_hash
   uint16_t tok_value = 0;              // number value or operator code
   uint8_t tok_prec = 0;                // operator precedence
   uint8_t tok_quote = 0;               // quote of the last string

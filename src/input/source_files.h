@@ -11,11 +11,11 @@ namespace mxp {
 
 struct Run;
 
-constexpr uint32_t SOURCE_BLOCK = 16384;           // nominal read size
+constexpr uint32_t SOURCE_BLOCK = 256 * 1024;      // nominal read size; lines are never cut, so it shows nowhere
 constexpr uint32_t SOURCE_ROUND = 512;             // small files get their size rounded up
 constexpr int INCLUDE_DEPTH_MAX = 5;               // suspended files at most
 constexpr uint8_t END_OF_BUFFER = 0xFF;            // written after the last whole line
-constexpr uint32_t CACHE_FILE_MAX = SOURCE_BLOCK;  // files kept in memory are this small
+constexpr uint32_t CACHE_FILE_MAX = 16384;         // files kept in memory are this small
 constexpr size_t CACHE_BYTES_MAX = 512 * 1024;     // and take this much together
 
 struct SourceFile {

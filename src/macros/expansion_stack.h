@@ -76,6 +76,8 @@ class ExpansionStack {
 
   uint16_t push_bytes(Run& run, const void* bytes, uint32_t n);
   uint16_t push_text(Run& run, const char* text, bool with_terminator);
+  // A text's terminating zero; alone, the empty text.
+  uint16_t push_terminator(Run& run) { return push_bytes(run, "", 1); }
   // Appends the last token's characters as they stand in the line.
   uint16_t push_token(Run& run);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "diagnostics/error.h"
+#include "input/lexemes.h"
 #include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/body.h"
@@ -27,12 +28,49 @@ constexpr std::array<bool, 256> special_body_byte = make_special();
 
 bool is_reference(const uint8_t* p) { return p[0] == REF && p[1] < ESCAPE_BASE; }
 
-// Reads tokens in the blank-returning mode up to ',', a blank run or the end.
-uint16_t plain_argument_rest(Run& run) {
+// Reads tokens in the blank-returning mode up to ',', a blank run or the
+// end, and pushes the argument's text from `from`, its first token: the
+// tokens lie side by side in the line, so the text is the bytes up to the
+// token that ends it. Names and punctuation are stepped over without the
+// scanner; whatever it may report on (numbers, strings, '$', '%' words) is
+// scanned as a token.
+uint16_t plain_argument_rest(Run& run, const uint8_t* from) {
   run.scan.skip_blanks = false;
+  const uint8_t* p = run.in.scan_pos;
   uint16_t t;
-  while ((t = scan_token(run)) != ',' && t != TOK_BLANKS && t != TOK_EOS) run.stack.push_token(run);
+  for (;;) {
+    uint8_t cls = char_class[*p];
+    if (cls == CC_IDENT) {
+      while (has_flag(*++p, CF_IDENT)) {
+      }
+      continue;
+    }
+    if (cls == CC_PUNCT && *p != ',') {
+      ++p;
+      continue;
+    }
+    run.in.scan_pos = p;
+    t = scan_token(run);
+    if (t == ',' || t == TOK_BLANKS || t == TOK_EOS) break;
+    p = run.in.scan_pos;
+  }
+  run.stack.push_bytes(run, from, static_cast<uint32_t>(run.scan.tok_start - from));
   return t;
+}
+
+// After an argument: the end of the statement, a ',' separator, or the
+// start of the next argument, which is put back.
+void after_argument(Run& run, bool& done);
+
+// A plain argument from its first token at `from` on; returns the offset of
+// its text, which starts at start.
+uint16_t finish_plain_argument(Run& run, const uint8_t* from, uint16_t start, bool& done) {
+  uint16_t t = plain_argument_rest(run, from);
+  run.stack.push_terminator(run);
+  run.scan.skip_blanks = true;
+  if (t == TOK_EOS) done = true;
+  else if (t == TOK_BLANKS) after_argument(run, done);
+  return start;
 }
 
 // After an argument: the end of the statement, a ',' separator, or the
@@ -88,6 +126,14 @@ void format_label(Run& run, char* out) {
 uint16_t read_argument(Run& run, bool& done) {
   ExpansionStack& st = run.stack;
   uint16_t start = st.top();
+  // An argument that starts with a name or a digit is a plain one: its
+  // first token needs no scanning of its own.
+  const uint8_t* p = run.in.scan_pos;
+  while (char_class[*p] == CC_BLANK) ++p;
+  if (char_class[*p] == CC_IDENT || char_class[*p] == CC_DIGIT) {
+    run.in.scan_pos = p;
+    return finish_plain_argument(run, p, start, done);
+  }
   uint16_t t = scan_token(run);
   switch (t) {
     case '%': {
@@ -98,15 +144,15 @@ uint16_t read_argument(Run& run, bool& done) {
       return start;
     }
     case ',':
-      st.push_text(run, "", true);
+      st.push_terminator(run);
       return start;
     case TOK_EOS:
-      st.push_text(run, "", true);
+      st.push_terminator(run);
       done = true;
       return start;
     case '<':
       bracketed_argument(run);
-      st.push_text(run, "", true);
+      st.push_terminator(run);
       run.scan.skip_blanks = true;
       after_argument(run, done);
       return start;
@@ -116,13 +162,7 @@ uint16_t read_argument(Run& run, bool& done) {
     default:
       break;
   }
-  st.push_token(run);
-  t = plain_argument_rest(run);
-  st.push_text(run, "", true);
-  run.scan.skip_blanks = true;
-  if (t == TOK_EOS) done = true;
-  else if (t == TOK_BLANKS) after_argument(run, done);
-  return start;
+  return finish_plain_argument(run, run.scan.tok_start, start, done);
 }
 
 int bind_arguments(Run& run, int count, int first) {
@@ -133,7 +173,7 @@ int bind_arguments(Run& run, int count, int first) {
   if (!done && count != 0) queue_err(run, W_JUNK);
   uint16_t* texts = run.stack.frame.texts;
   for (int j = 0; j < i; ++j) texts[first + j] = offsets[j];
-  for (int j = i; j < count; ++j) texts[first + j] = run.stack.push_text(run, "", true);
+  for (int j = i; j < count; ++j) texts[first + j] = run.stack.push_terminator(run);
   return i;
 }
 
@@ -160,10 +200,10 @@ const uint8_t* substitute_line(Run& run, const uint8_t* p) {
   if (buf.size() < LINE_BUF_MIN) buf.resize(LINE_BUF_MIN);
   uint8_t* out = buf.data();
   uint8_t* room_end = out + buf.size() - 1;  // a byte stays for the terminator
-  // Makes room for n more bytes: a line grows as long as it needs to.
-  auto grow = [&buf](uint8_t*& at, uint8_t*& end, size_t n) {
+  // Makes room for more bytes: a line grows as long as it needs to.
+  auto grow = [&buf](uint8_t*& at, uint8_t*& end) {
     size_t used = static_cast<size_t>(at - buf.data());
-    buf.resize((used + n + 1) * 2);
+    buf.resize(buf.size() * 2);
     at = buf.data() + used;
     end = buf.data() + buf.size() - 1;
   };
@@ -171,31 +211,33 @@ const uint8_t* substitute_line(Run& run, const uint8_t* p) {
   for (;;) {
     uint8_t b = *p;
     if (!special_body_byte[b]) {
-      if (out == room_end) grow(out, room_end, 1);
-      *out++ = b;
-      ++p;
+      // A run of plain bytes, copied as it stands.
+      do {
+        if (out == room_end) grow(out, room_end);
+        *out++ = b;
+        b = *++p;
+      } while (!special_body_byte[b]);
       after_ref = false;
-      continue;
     }
     if (b == REF) {
       uint8_t k = p[1];
       p += 2;
       if (k >= ESCAPE_BASE) {
-        if (out == room_end) grow(out, room_end, 1);
+        if (out == room_end) grow(out, room_end);
         *out++ = static_cast<uint8_t>(k - ESCAPE_BASE);
         after_ref = false;
       } else {
+        // Texts are short: copied up to their terminator without measuring them first.
         uint16_t off = (k >= 1 && k <= FRAME_TEXTS) ? run.stack.frame.texts[k - 1] : 0;
-        const uint8_t* text = run.stack.text_at(off);
-        size_t n = std::strlen(reinterpret_cast<const char*>(text));
-        if (static_cast<size_t>(room_end - out) < n) grow(out, room_end, n);
-        std::memcpy(out, text, n);
-        out += n;
+        for (const uint8_t* text = run.stack.text_at(off); *text != 0; ++text) {
+          if (out == room_end) grow(out, room_end);
+          *out++ = *text;
+        }
         after_ref = true;
       }
       continue;
     }
-    if (out == room_end) grow(out, room_end, 1);
+    if (out == room_end) grow(out, room_end);
     ++p;
     if (b == '\n') {
       *out++ = b;

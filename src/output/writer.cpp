@@ -1,8 +1,11 @@
 #include "output/writer.h"
 
+#include <cstring>
+
 #include "diagnostics/error.h"
 #include "input/line_reader.h"
 #include "output/target.h"
+#include "platform/paths.h"
 #include "state/run.h"
 
 namespace mxp {
@@ -22,10 +25,52 @@ void report_line(Run& run) {
 
 void write_current(Run& run, const uint8_t* from) { out_write(run, from, static_cast<size_t>(line_end(run) - from)); }
 
+// ';' and the current line from `from` on, copied into the block together
+// when they fit.
+void write_commented(Run& run, const uint8_t* from) {
+  size_t n = static_cast<size_t>(line_end(run) - from);
+  OutputBlock& b = run.out_block;
+  if (n < b.size - b.used) {
+    uint8_t* at = b.bytes.get() + b.used;
+    *at = ';';
+    std::memcpy(at + 1, from, n);
+    b.used += n + 1;
+    return;
+  }
+  out_write(run, ";", 1);
+  out_write(run, from, n);
+}
+
 }  // namespace
 
+bool out_put(Run& run, const void* data, size_t size) {
+  OutputBlock& b = run.out_block;
+  // A large piece, such as a run of plain lines, goes to the file from
+  // where it lies.
+  if (size > b.size / 2) return flush_output(run) && run.out.write(data, size);
+  if (size > b.size - b.used && !flush_output(run)) return false;
+  if (size) std::memcpy(b.bytes.get() + b.used, data, size);
+  b.used += size;
+  return true;
+}
+
 void out_write(Run& run, const void* data, size_t size) {
-  if (!run.out.write(data, size)) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  if (!out_put(run, data, size)) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+}
+
+void start_output(Run& run) {
+  OutputBlock& b = run.out_block;
+  b.used = 0;
+  b.size = device_name(run.out_name) == "CON" ? 0 : b.wanted;
+  if (b.size) b.bytes.reset(new uint8_t[b.size]);
+}
+
+bool flush_output(Run& run) {
+  OutputBlock& b = run.out_block;
+  // Emptied first: after a failed write nothing is handed over twice.
+  size_t n = b.used;
+  b.used = 0;
+  return n == 0 || run.out.write(b.bytes.get(), n);
 }
 
 void write_line(Run& run) {
@@ -33,19 +78,19 @@ void write_line(Run& run) {
   report_line(run);
 }
 
+void write_plain_lines(Run& run, const uint8_t* from, const uint8_t* to) {
+  out_write(run, from, static_cast<size_t>(to - from));
+}
+
 void write_statement(Run& run) {
-  if (!hide_statement(run)) {
-    out_write(run, ";", 1);
-    write_current(run, run.in.line_start);
-  }
+  if (!hide_statement(run)) write_commented(run, run.in.line_start);
   report_line(run);
 }
 
 void write_call_line(Run& run, const uint8_t* name_pos) {
   if (!hide_comment_line(run)) {
     out_write(run, run.in.line_start, static_cast<size_t>(name_pos - run.in.line_start));
-    out_write(run, ";", 1);
-    write_current(run, name_pos);
+    write_commented(run, name_pos);
   }
   report_line(run);
 }

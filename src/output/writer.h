@@ -15,6 +15,10 @@ void write_line(Run& run);
 void write_statement(Run& run);
 void write_call_line(Run& run, const uint8_t* name_pos);
 
+// Lines of a file from `from` up to `to` that pass through at top level,
+// written at once: the same bytes as write_line for each of them.
+void write_plain_lines(Run& run, const uint8_t* from, const uint8_t* to);
+
 // The END statement: unchanged, or commented for a TARGET assembler, which
 // has no END.
 void write_end_line(Run& run);
@@ -39,5 +43,16 @@ void write_resetln(Run& run);
 // Raw bytes into the expansion file; a failed write is fatal.
 void out_write(Run& run, const void* data, size_t size);
 inline void out_write(Run& run, std::string_view text) { out_write(run, text.data(), text.size()); }
+
+// The same, returning false when the write failed.
+bool out_put(Run& run, const void* data, size_t size);
+
+// Once the expansion file is open: bytes gather in a block (out_block.wanted),
+// except on the console (MACFILE=CON), where they go out as they come so
+// that they meet the console's own text in the order they always have.
+void start_output(Run& run);
+
+// Hands what the block holds to the file; false when that write failed.
+bool flush_output(Run& run);
 
 }  // namespace mxp

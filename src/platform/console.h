@@ -15,9 +15,7 @@ class Console {
 };
 
 // Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
-// that no file the program opens takes that number and receives console
-// text. (On Windows the console writes to the standard handles, which no
-// file takes over.)
+// that no file the program opens takes that number and receives console text.
 void reserve_standard_streams();
 
 // Writes straight to file descriptors 1 and 2, so every dot shows at once.

@@ -30,8 +30,8 @@ void write_text(DWORD which, std::string_view text) {
 
 }  // namespace
 
-// The console writes to the standard handles, which no file the program
-// opens can take over: nothing to reserve.
+// A closed standard stream has no handle on Windows, and the files the
+// program opens never take its place: nothing to reserve.
 void reserve_standard_streams() {}
 
 void StdConsole::out(std::string_view text) { write_text(STD_OUTPUT_HANDLE, text); }

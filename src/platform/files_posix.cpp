@@ -74,17 +74,21 @@ bool same_file(std::string_view dos_a, std::string_view dos_b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+OutputFile::~OutputFile() {
+  if (owns_fd_) ::close(fd_);
+}
+
 bool write_whole_file(const std::string& host, std::string_view data) {
   int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
+  // Only a regular file is removed after a failure: a device such as
+  // /dev/null or a pipe named as the file must stay what it is.
+  struct stat st;
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   bool ok = write_all(fd, data.data(), data.size());
   if (::close(fd) != 0) ok = false;
-  if (!ok) ::unlink(host.c_str());
+  if (!ok && regular) ::unlink(host.c_str());
   return ok;
-}
-
-OutputFile::~OutputFile() {
-  if (owns_fd_) ::close(fd_);
 }
 
 bool OutputFile::create(const std::string& dos_path) {

@@ -114,18 +114,20 @@ bool same_file(std::string_view dos_a, std::string_view dos_b) {
          ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
-bool write_whole_file(const std::string& host, std::string_view data) {
-  HANDLE h = ::CreateFileA(host.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = write_all(h, data.data(), data.size());
-  if (!::CloseHandle(h)) ok = false;
-  if (!ok) ::DeleteFileA(host.c_str());
-  return ok;
-}
-
 OutputFile::~OutputFile() {
   if (owns_fd_) ::_close(fd_);
+}
+
+bool write_whole_file(const std::string& host, std::string_view data) {
+  HANDLE h = ::CreateFileA(host.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  // Only a disk file is removed after a failure, never a device.
+  bool disk = ::GetFileType(h) == FILE_TYPE_DISK;
+  bool ok = write_all(h, data.data(), data.size());
+  if (!::CloseHandle(h)) ok = false;
+  if (!ok && disk) ::DeleteFileA(host.c_str());
+  return ok;
 }
 
 bool OutputFile::create(const std::string& dos_path) {

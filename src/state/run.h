@@ -6,7 +6,7 @@
 // How a line flows
 // ----------------
 // run_mxp (driver/run_mxp.cpp) applies the options, opens the source, creates
-// the expansion file and loops dispatch_statement(statement_head()) until
+// the expansion file and loops dispatch_statement(next_statement()) until
 // end_seen. For each statement:
 //
 //  1. next_line (macros/next_line.cpp) makes a line current. While the
@@ -18,6 +18,10 @@
 //     body or main file that runs out yields an inserted "\tEND" line.
 //  2. statement_head (driver/dispatch.cpp) takes the label off the line and
 //     returns the statement token, scanned by scan_token (input/scanner.cpp).
+//     The statement loops call it as next_statement: a plain line, whose
+//     operation is surely no keyword and no macro, is told by one walk
+//     (driver/plain_lines.cpp) and passes unscanned; at top level the loop
+//     writes a whole run of them from the file's buffer at once.
 //  3. dispatch_statement carries out END, EQU, TEQ and %INCLUDE itself and
 //     hands the rest to the handlers: %MACRO to macros/define.cpp, calls and
 //     %ENDM to macros/invoke.cpp, %REPT and %FOR to macros/repeat.cpp, the
@@ -50,6 +54,7 @@
 #include "input/scanner.h"
 #include "macros/define.h"
 #include "macros/expansion_stack.h"
+#include "output/output_block.h"
 #include "output/target.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -95,6 +100,7 @@ struct Run {
 
   ErrQueue errs;         // diagnostics of the line in hand
   OutputFile out;        // the expansion file
+  OutputBlock out_block; // what the writers gathered for it
   std::string out_name;  // its path, as printed
 
   InputState in;   // current file, include stack, current line

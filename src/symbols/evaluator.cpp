@@ -181,7 +181,7 @@ void Parser::read_element() {
       break;
     case TOK_NAME: {
       el_.cls = C_OPERAND;
-      if (const sym_entry* sym = run_.names.find_sym(s.tok_text, s.tok_bucket)) {
+      if (const sym_entry* sym = run_.names.find_sym(s.tok_text, s.tok_key)) {
         el_.val = sym->value;
         if ((sym->flags & SYM_UNDEF) && ev_.undef_warn) queue_err(run_, W_UNDEFINED_SYMBOL | ERR_TEXT, s.tok_text);
       } else {

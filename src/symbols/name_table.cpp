@@ -41,29 +41,36 @@ macro_entry* NameTable::new_entry<macro_entry>() {
 
 sym_entry* NameTable::add_sym(const char* name) {
   sym_entry* e = new_entry<sym_entry>();
-  int b = name_hash(name);
-  *e = {save_name(name), sym_buckets_[b], SYM_UNDEF, 0};
+  uint16_t key = name_key(name);
+  int b = key % HASH_SIZE;
+  *e = {save_name(name), sym_buckets_[b], SYM_UNDEF, 0, key};
   sym_buckets_[b] = e;
   return e;
 }
 
-sym_entry* NameTable::find_sym(const char* name, int bucket) const {
-  for (sym_entry* e = sym_buckets_[bucket]; e; e = e->next)
-    if (std::strcmp(e->name, name) == 0) return e;
+sym_entry* NameTable::find_sym(const char* name, uint16_t key) const {
+  for (sym_entry* e = sym_buckets_[key % HASH_SIZE]; e; e = e->next)
+    if (e->key == key && std::strcmp(e->name, name) == 0) return e;
   return nullptr;
 }
 
 macro_entry* NameTable::add_macro(const char* name) {
   macro_entry* e = new_entry<macro_entry>();
-  int b = name_hash(name);
-  *e = {save_name(name), macro_buckets_[b], nullptr, 0, 0};
+  uint16_t key = name_key(name);
+  int b = key % HASH_SIZE;
+  *e = {save_name(name), macro_buckets_[b], nullptr, 0, 0, key};
   macro_buckets_[b] = e;
+  size_t len = std::strlen(name);
+  if (len > IDENT_MAX) len = IDENT_MAX;
+  if (len > 0) {
+    macro_shapes_[shape_slot(static_cast<uint8_t>(name[0]), static_cast<uint8_t>(name[len - 1]))] |= 1u << (len - 1);
+  }
   return e;
 }
 
-macro_entry* NameTable::find_macro(const char* name, int bucket) const {
-  for (macro_entry* e = macro_buckets_[bucket]; e; e = e->next)
-    if (std::strcmp(e->name, name) == 0) return e;
+macro_entry* NameTable::find_macro(const char* name, uint16_t key) const {
+  for (macro_entry* e = macro_buckets_[key % HASH_SIZE]; e; e = e->next)
+    if (e->key == key && std::strcmp(e->name, name) == 0) return e;
   return nullptr;
 }
 

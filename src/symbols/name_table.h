@@ -1,11 +1,14 @@
 // The name table: symbols and macros in two hash tables of the same shape.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "input/lexemes.h"
+#include "input/scanner.h"
 
 namespace mxp {
 
@@ -19,6 +22,7 @@ struct sym_entry {
   sym_entry* next;   // next older entry of the bucket
   uint16_t flags;
   uint16_t value;
+  uint16_t key;      // name_key of the name: most names of a bucket differ in it
 };
 
 struct macro_entry {
@@ -27,28 +31,42 @@ struct macro_entry {
   const uint8_t* body;   // stored body, or nullptr while it is captured
   uint8_t formal_count;  // P
   uint8_t local_count;   // L
+  uint16_t key;          // name_key of the name
 };
 
 class NameTable {
  public:
   sym_entry* add_sym(const char* name);
-  sym_entry* find_sym(const char* name) const { return find_sym(name, name_hash(name)); }
+  sym_entry* find_sym(const char* name) const { return find_sym(name, name_key(name)); }
   macro_entry* add_macro(const char* name);
-  macro_entry* find_macro(const char* name) const { return find_macro(name, name_hash(name)); }
-  // The same, with the name's hash already known.
-  sym_entry* find_sym(const char* name, int bucket) const;
-  macro_entry* find_macro(const char* name, int bucket) const;
+  macro_entry* find_macro(const char* name) const { return find_macro(name, name_key(name)); }
+  // The same, with the name's name_key already known.
+  sym_entry* find_sym(const char* name, uint16_t key) const;
+  macro_entry* find_macro(const char* name, uint16_t key) const;
+
+  // False when no macro can be named by the len characters at name (any
+  // case, cut to 32 like a scanned name): the quick test that lets a line
+  // whose operation is surely no macro pass without a lookup.
+  bool may_name_macro(const uint8_t* name, size_t len) const {
+    if (len > IDENT_MAX) len = IDENT_MAX;
+    return (macro_shapes_[shape_slot(name[0], name[len - 1])] >> (len - 1)) & 1;
+  }
 
   // Keeps a stored macro body until the end of the run.
   const uint8_t* keep_body(std::vector<uint8_t>&& body);
 
  private:
+  // Names are told apart by their first and last characters, case folded,
+  // and their length: one bit per length in the slot of the two characters.
+  static size_t shape_slot(uint8_t first, uint8_t last) { return (first & 31u) << 5 | (last & 31u); }
+
   const char* save_name(const char* name);
   template <class T>
   T* new_entry();
 
   sym_entry* sym_buckets_[HASH_SIZE] = {};
   macro_entry* macro_buckets_[HASH_SIZE] = {};
+  std::array<uint32_t, 1024> macro_shapes_ = {};  // may_name_macro's bits
   std::vector<std::unique_ptr<char[]>> pool_blocks_;
   char* pool_free_ = nullptr;
   int pool_left_ = 0;

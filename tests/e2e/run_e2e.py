@@ -49,7 +49,6 @@ import difflib
 import importlib.util
 import os
 import re
-import shlex
 import subprocess
 import sys
 import tempfile
@@ -148,19 +147,32 @@ def describe(expected, actual):
     return "\n".join("    " + line for line in out)
 
 
-def redirected(command, case):
-    """The command, behind a shell that sends or closes the console streams
-    the case names instead of leaving them captured."""
-    redirections = []
+def spawn(command, case, root, env):
+    """Runs the program with each console stream captured, sent to a device
+    or closed, as the case says."""
+    targets = {}
+    closed = []
     for fd, stream in enumerate(STREAMS, start=1):
         target = case.get(stream + "_to")
         if target == "closed":
-            redirections.append("%d>&-" % fd)
+            targets[stream] = subprocess.DEVNULL
+            closed.append(fd)
         elif target is not None:
-            redirections.append("%d>%s" % (fd, shlex.quote(target)))
-    if not redirections:
-        return command
-    return ["sh", "-c", 'exec "$@" ' + " ".join(redirections), "sh"] + command
+            targets[stream] = open(target, "wb")
+        else:
+            targets[stream] = subprocess.PIPE
+    if closed:
+        # The shell closes them just before it becomes the program; cases run
+        # side by side in threads, where a preexec_fn is not safe.
+        command = ["sh", "-c", 'exec "$0" "$@" ' + " ".join("%d>&-" % fd for fd in closed)] + command
+    try:
+        return subprocess.run(command + case.get("args", []), cwd=root, env=env,
+                              stdin=subprocess.DEVNULL, stdout=targets["stdout"],
+                              stderr=targets["stderr"], timeout=TIMEOUT_SECONDS)
+    finally:
+        for target in targets.values():
+            if hasattr(target, "close"):
+                target.close()
 
 
 def run_case(command, case, console_crlf=False):
@@ -179,9 +191,7 @@ def run_case(command, case, console_crlf=False):
         env.update({k: os.environ[k] for k in PASSED_THROUGH if k in os.environ})
         env.update(case.get("env", {}))
         try:
-            proc = subprocess.run(redirected(command, case) + case.get("args", []), cwd=root,
-                                  env=env, stdin=subprocess.DEVNULL,
-                                  capture_output=True, timeout=TIMEOUT_SECONDS)
+            proc = spawn(command, case, root, env)
         except subprocess.TimeoutExpired:
             return ["timed out after %d s" % TIMEOUT_SECONDS]
 

@@ -91,6 +91,27 @@ TEST(NameTable, NamesAreComparedExactly) {
   EXPECT_EQ(t.find_sym("\xE1\xFF"), nullptr);
 }
 
+// The quick test before a statement's lookup: it may answer yes for names
+// that are no macro, never no for one that is.
+TEST(NameTable, MacroNamesAreNeverFilteredOut) {
+  NameTable t;
+  auto may = [&t](const std::string& name) {
+    return t.may_name_macro(reinterpret_cast<const uint8_t*>(name.data()), name.size());
+  };
+  EXPECT_FALSE(may("MAC"));
+  t.add_macro("MAC");
+  const std::string long_name(31, 'L');
+  t.add_macro(long_name.c_str());
+  EXPECT_TRUE(may("MAC"));
+  EXPECT_TRUE(may("mac"));  // calls are upper-cased before the lookup
+  EXPECT_TRUE(may(long_name));
+  EXPECT_FALSE(may("MOV"));
+  EXPECT_FALSE(may("MA"));
+  EXPECT_FALSE(may("MACX"));
+  EXPECT_FALSE(may(long_name + "L"));  // 32 characters
+  EXPECT_FALSE(may(long_name + "LLLLLLLLL"));  // cut to 32 as a scanned name is
+}
+
 std::string name32(int i) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "NAME%028d", i);

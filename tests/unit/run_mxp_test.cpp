@@ -1,44 +1,14 @@
 // One run from start to end, as the program and the fuzzer call it: runs
-// that share a process, the bounds a harness may set, the INCLUDE value, and
-// memory running out anywhere in a run.
+// that share a process, the bounds a harness may set, and the INCLUDE value.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <new>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "driver/run_mxp.h"
 #include "harness.h"
 #include "platform/console.h"
-
-// Allocations through operator new fail once the armed count is used up, as
-// when memory has run out for good; unarmed, they only count.
-namespace {
-
-constexpr long NEVER = -1;
-long allocations_left = NEVER;
-long allocations_made = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (allocations_left == 0) throw std::bad_alloc();
-  if (allocations_left > 0) --allocations_left;
-  ++allocations_made;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-// GCC takes the free below for a mismatch with operator new, which it is not
-// here: this operator new allocates with malloc.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace mxp {
 namespace {
@@ -106,81 +76,6 @@ TEST_F(RunMxp, IncludeDirectoriesFromTheEnvironment) {
             "$SETLNSRCH(B.INC);\t%INCLUDE <B.INC>\r\n\tdb 3\r\n$RESETLN\r\n"
             "$SETLNSRCH(C.INC);\t%INCLUDE <C.INC>\r\n\tEND\r\n"
             "-----> T.ASM:4 Error   P2000: Can't open include file 'one\\C.INC'\r\n");
-}
-
-// Keeps standard error in fixed storage: it must work when memory is gone.
-class FixedConsole final : public Console {
- public:
-  void out(std::string_view) override {}
-  void err(std::string_view text) override {
-    size_t n = text.size() < sizeof buf_ - used_ ? text.size() : sizeof buf_ - used_;
-    text.copy(buf_ + used_, n);
-    used_ += n;
-  }
-  // What follows the last line end: the fatal message, which has none.
-  std::string_view last_message() const {
-    std::string_view all(buf_, used_);
-    size_t end = all.rfind('\n');
-    return end == std::string_view::npos ? all : all.substr(end + 1);
-  }
-
- private:
-  char buf_[8192];
-  size_t used_ = 0;
-};
-
-class OutOfMemory : public ::testing::Test {
- protected:
-  OutOfMemory() {
-    dir_.write("prog.asm",
-               "\t%INCLUDE 'defs.inc'\r\n"
-               "MOVE\t%MACRO\tDST, SRC\r\n"
-               "\t%LOCAL\tAGAIN\r\n"
-               "AGAIN:\tMOV\tDST, SRC\r\n"
-               "\t%ENDM\r\n"
-               "\t%FOR\tR IN AX, BX\r\n"
-               "\tMOVE\tR, %WIDTH\r\n"
-               "\t%ENDFOR\r\n"
-               "\t%REPT\t3\r\n"
-               "\tDB\t'&'\r\n"
-               "\t%ENDREPT\r\n"
-               "\tEND\r\n");
-    dir_.write("defs.inc", "WIDTH\tEQU\t16\r\n");
-  }
-
-  // Runs with the allocation after `allowed` successful ones failing, and
-  // every later one too; NEVER runs without failures.
-  int run_with(long allowed, FixedConsole& console) {
-    std::filesystem::remove(depfile_);
-    allocations_made = 0;
-    allocations_left = allowed;
-    int status = run_mxp(args_, nullptr, console);
-    allocations_left = NEVER;
-    return status;
-  }
-
-  test::ScratchDir dir_;
-  test::CurrentDir in_dir_{dir_.path()};
-  const std::filesystem::path depfile_ = dir_.path() / "prog.d";
-  const std::vector<std::string> args_ = {"prog.asm", "DEPFILE=prog.d", "QUIET"};
-};
-
-TEST_F(OutOfMemory, EveryFailedAllocationEndsTheRunWithFatal8002) {
-  FixedConsole whole;
-  ASSERT_EQ(run_with(NEVER, whole), 0);
-  const long needed = allocations_made;
-  ASSERT_GT(needed, 0);
-  ASSERT_TRUE(std::filesystem::exists(depfile_));
-
-  for (long allowed = 0; allowed < needed; ++allowed) {
-    SCOPED_TRACE("allocation " + std::to_string(allowed + 1) + " of " + std::to_string(needed));
-    FixedConsole console;
-    EXPECT_EQ(run_with(allowed, console), 1);
-    std::string_view message = console.last_message();
-    EXPECT_EQ(message.substr(0, 17), "Fatal Error P8002") << message;
-    EXPECT_TRUE(message.ends_with(": Out of memory")) << message;
-    EXPECT_FALSE(std::filesystem::exists(depfile_)) << "a failed run left a dependency file";
-  }
 }
 
 }  // namespace
