@@ -52,6 +52,27 @@ SourceFile* new_source(Run& run, uint64_t length) {
   return f.release();
 }
 
+// A descriptor not yet handed to its record, closed when a failed read or
+// allocation ends the run first: a run in a longer process must not keep
+// its files open (on Windows an open file cannot even be deleted).
+class OpenedFile {
+ public:
+  explicit OpenedFile(int fd) : fd_(fd) {}
+  ~OpenedFile() { close_file(fd_); }
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+
+  int fd() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
 void record_read(Run& run, const std::string& host) {
   if (run.in.record_files && run.in.files_seen.insert(host).second) run.in.files_read.push_back(host);
 }
@@ -67,18 +88,17 @@ SourceFile* open_source(Run& run, const std::string& name) {
   } else {
     uint64_t length = 0;
     std::string host;
-    int fd = open_read_only(name, length, &host);
-    if (fd < 0) return nullptr;
-    kept = cached_file(run, name, fd, length, host);
+    OpenedFile file(open_read_only(name, length, &host));
+    if (file.fd() < 0) return nullptr;
+    kept = cached_file(run, name, file.fd(), length, host);
     if (!kept) {
       record_read(run, host);
       SourceFile* f = new_source(run, length);
-      f->handle = fd;
+      f->handle = file.release();
       f->host = std::move(host);
       read_file(run, f);
       return f;
     }
-    close_file(fd);
   }
   record_read(run, kept->host);
   SourceFile* f = new_source(run, kept->bytes.size());

@@ -1,5 +1,6 @@
 // One run when memory runs out: every failed allocation ends in fatal 8002
-// and status 1, with the message printed without allocating.
+// and status 1, with the message printed without allocating, no dependency
+// file and no file left open.
 
 #include "driver/run_mxp.h"
 
@@ -67,6 +68,13 @@ class FixedConsole final : public Console {
   size_t used_ = 0;
 };
 
+// The lowest free descriptor: it rises when a run leaves a file open.
+int lowest_free_descriptor() {
+  int fd = ::dup(0);
+  if (fd >= 0) ::close(fd);
+  return fd;
+}
+
 class OutOfMemoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,6 +122,7 @@ TEST_F(OutOfMemoryTest, EveryFailedAllocationEndsTheRunWithFatal8002) {
   const long needed = allocations_made;
   ASSERT_GT(needed, 0);
   ASSERT_TRUE(fs::exists("prog.d"));
+  const int free_fd = lowest_free_descriptor();
 
   for (long allowed = 0; allowed < needed; ++allowed) {
     SCOPED_TRACE("allocation " + std::to_string(allowed + 1) + " of " + std::to_string(needed));
@@ -123,6 +132,7 @@ TEST_F(OutOfMemoryTest, EveryFailedAllocationEndsTheRunWithFatal8002) {
     EXPECT_EQ(message.substr(0, 17), "Fatal Error P8002") << message;
     EXPECT_TRUE(message.ends_with(": Out of memory")) << message;
     EXPECT_FALSE(fs::exists("prog.d")) << "a failed run left a dependency file";
+    EXPECT_EQ(lowest_free_descriptor(), free_fd) << "a failed run left a file open";
   }
 }
 
