@@ -45,24 +45,14 @@ const FileCache::Entry* cached_file(Run& run, const std::string& name, int fd, u
 
 // The run owns the record from here on; until it is listed, a failed
 // allocation frees it.
-SourceFile* new_source(Run& run, uint64_t length) {
-  auto f = std::make_unique<SourceFile>();
-  f->left = length;
-  run.in.open_files.push_back(f.get());
-  return f.release();
-}
-
-// A descriptor not yet handed to its record, closed when a failed read or
-// allocation ends the run first: a run in a longer process must not keep
-// its files open (on Windows an open file cannot even be deleted).
-class OpenedFile {
+// Closes a descriptor unless it was handed on: an allocation that fails
+// between opening a file and recording it must not leave the file open.
+class FdGuard {
  public:
-  explicit OpenedFile(int fd) : fd_(fd) {}
-  ~OpenedFile() { close_file(fd_); }
-  OpenedFile(const OpenedFile&) = delete;
-  OpenedFile& operator=(const OpenedFile&) = delete;
-
-  int fd() const { return fd_; }
+  explicit FdGuard(int fd) : fd_(fd) {}
+  FdGuard(const FdGuard&) = delete;
+  FdGuard& operator=(const FdGuard&) = delete;
+  ~FdGuard() { close_file(fd_); }
   int release() {
     int fd = fd_;
     fd_ = -1;
@@ -72,6 +62,13 @@ class OpenedFile {
  private:
   int fd_;
 };
+
+SourceFile* new_source(Run& run, uint64_t length) {
+  auto f = std::make_unique<SourceFile>();
+  f->left = length;
+  run.in.open_files.push_back(f.get());
+  return f.release();
+}
 
 void record_read(Run& run, const std::string& host) {
   if (run.in.record_files && run.in.files_seen.insert(host).second) run.in.files_read.push_back(host);
@@ -88,13 +85,14 @@ SourceFile* open_source(Run& run, const std::string& name) {
   } else {
     uint64_t length = 0;
     std::string host;
-    OpenedFile file(open_read_only(name, length, &host));
-    if (file.fd() < 0) return nullptr;
-    kept = cached_file(run, name, file.fd(), length, host);
+    int fd = open_read_only(name, length, &host);
+    if (fd < 0) return nullptr;
+    FdGuard guard(fd);
+    kept = cached_file(run, name, fd, length, host);
     if (!kept) {
       record_read(run, host);
       SourceFile* f = new_source(run, length);
-      f->handle = file.release();
+      f->handle = guard.release();
       f->host = std::move(host);
       read_file(run, f);
       return f;
