@@ -81,13 +81,14 @@ OutputFile::~OutputFile() {
 bool write_whole_file(const std::string& host, std::string_view data) {
   int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  // Only a regular file is removed after a failure: a device such as
-  // /dev/null or a pipe named as the file must stay what it is.
+  // A device such as /dev/null or a pipe named as the file stays what it
+  // is after a failure. Anything else is removed, also when fstat fails:
+  // the failed run must not leave the file behind.
   struct stat st;
-  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool device = ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode);
   bool ok = write_all(fd, data.data(), data.size());
   if (::close(fd) != 0) ok = false;
-  if (!ok && regular) ::unlink(host.c_str());
+  if (!ok && !device) ::unlink(host.c_str());
   return ok;
 }
 
