@@ -1,10 +1,12 @@
 #include "diagnostics/error.h"
 
+#include <charconv>
 #include <cstring>
 #include <string>
 
 #include "output/target.h"
 #include "output/writer.h"
+#include "platform/console.h"
 #include "state/run.h"
 
 namespace mxp {
@@ -120,18 +122,63 @@ void flush_errs(Run& run) {
   }
 }
 
-void fatal_err(Run& run, uint16_t raise, const char* text) {
+namespace {
+
+// A fatal message is put together in a fixed buffer, handed to the console
+// whenever it fills: reporting that memory ran out must not need memory.
+class FatalText {
+ public:
+  explicit FatalText(Console& console) : console_(console) {}
+
+  void push_back(char c) {
+    if (used_ == sizeof buf_) flush();
+    buf_[used_++] = c;
+  }
+  void append(std::string_view text) {
+    for (char c : text) push_back(c);
+  }
+  void append_number(unsigned n) {
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    append(std::string_view(digits, static_cast<size_t>(end - digits)));
+  }
+  void flush() {
+    console_.err(std::string_view(buf_, used_));
+    used_ = 0;
+  }
+
+ private:
+  Console& console_;
+  char buf_[256];
+  size_t used_ = 0;
+};
+
+}  // namespace
+
+void print_fatal(Console& console, std::string_view file_name, uint16_t line_no, uint16_t raise, const char* text) {
   uint16_t index = raise & ERR_INDEX_MASK;
   if (index == 0 || index > ERR_COUNT) {
-    run.console.err("Internal Error: Illegal errcode in fatal_err()\n");
-    throw FatalError{};
+    console.err("Internal Error: Illegal errcode in fatal_err()\n");
+    return;
   }
   const ErrorEntry& e = error_table[index - 1];
-  std::string msg = "Fatal Error P" + std::to_string(e.code);
-  if (!run.in.cur_name.empty()) msg += " (" + run.in.cur_name + ":" + std::to_string(run.in.line_no) + ")";
-  msg += ": ";
+  FatalText msg(console);
+  msg.append("Fatal Error P");
+  msg.append_number(e.code);
+  if (!file_name.empty()) {
+    msg.append(" (");
+    msg.append(file_name);
+    msg.push_back(':');
+    msg.append_number(line_no);
+    msg.push_back(')');
+  }
+  msg.append(": ");
   format_message(msg, e.message, (raise & ERR_TEXT) ? text : nullptr);
-  run.console.err(msg);
+  msg.flush();
+}
+
+void fatal_err(Run& run, uint16_t raise, const char* text) {
+  print_fatal(run.console, run.in.cur_name, run.in.line_no, raise, text);
   throw FatalError{};
 }
 

@@ -3,10 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace mxp {
 
 struct Run;
+class Console;
 
 // An error index is the 1-based position of an entry in error_table; a raise
 // value adds ERR_TEXT when a text argument goes with it.
@@ -105,6 +107,12 @@ void flush_errs(Run& run);
 
 // Prints a fatal error on the standard error stream and unwinds the run.
 [[noreturn]] void fatal_err(Run& run, uint16_t raise, const char* text = nullptr);
+
+// Prints the message of a fatal error, with the file part when file_name is
+// not empty. It allocates nothing, so that it can report running out of
+// memory; main uses it for failures outside a run.
+void print_fatal(Console& console, std::string_view file_name, uint16_t line_no, uint16_t raise,
+                 const char* text = nullptr);
 
 // Appends a message format filled with its text argument to out.
 template <class Sink>

@@ -1,12 +1,21 @@
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "diagnostics/error.h"
 #include "driver/run_mxp.h"
 #include "platform/console.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  mxp::reserve_standard_streams();
   mxp::StdConsole console;
-  return mxp::run_mxp(args, std::getenv("INCLUDE"), console);
+  // The run catches its own failures; building its arguments can fail too.
+  try {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return mxp::run_mxp(args, std::getenv("INCLUDE"), console);
+  } catch (const std::bad_alloc&) {
+    mxp::print_fatal(console, {}, 0, mxp::E_OUT_OF_MEMORY);
+    return 1;
+  }
 }

@@ -1,6 +1,5 @@
 #include "driver/run_mxp.h"
 
-#include <fstream>
 #include <new>
 
 #include "driver/dispatch.h"
@@ -8,6 +7,7 @@
 #include "driver/plain_lines.h"
 #include "output/target.h"
 #include "output/writer.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "state/run.h"
 
@@ -87,10 +87,9 @@ void write_depfile(Run& run) {
   for (const std::string& f : files) rule += " " + make_escaped(f);
   rule += "\n";
   for (size_t i = 1; i < files.size(); ++i) rule += make_escaped(files[i]) + ":\n";
-  std::ofstream out(host_path(run.opt.depfile), std::ios::binary | std::ios::trunc);
-  out << rule;
-  out.close();
-  if (!out) fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
+  // A run that fails here leaves no dependency file, not even a partial one.
+  if (!write_whole_file(host_path(run.opt.depfile), rule))
+    fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
 }
 
 void statement_loop(Run& run) {
@@ -142,8 +141,9 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   run.release_file(run.in.cur_file);
   run.in.cur_file = nullptr;
   if (!flush_output(run) || !run.out.close()) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
-  if (!run.opt.depfile.empty()) write_depfile(run);
   flush_errs(run);
+  // Last, so that nothing after it can fail the run.
+  if (!run.opt.depfile.empty()) write_depfile(run);
   if (!run.opt.quiet) run.console.out("\n");
   return run.opt.strict && run.errs.errors_reported ? EXIT_ERRORS_REPORTED : 0;
 }

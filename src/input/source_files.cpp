@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "diagnostics/error.h"
@@ -42,11 +43,13 @@ const FileCache::Entry* cached_file(Run& run, const std::string& name, int fd, u
   return &(cache.files[name] = {std::move(host), std::move(bytes)});
 }
 
+// The run owns the record from here on; until it is listed, a failed
+// allocation frees it.
 SourceFile* new_source(Run& run, uint64_t length) {
-  auto* f = new SourceFile;
+  auto f = std::make_unique<SourceFile>();
   f->left = length;
-  run.in.open_files.push_back(f);
-  return f;
+  run.in.open_files.push_back(f.get());
+  return f.release();
 }
 
 void record_read(Run& run, const std::string& host) {

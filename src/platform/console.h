@@ -14,6 +14,10 @@ class Console {
   virtual void err(std::string_view text) = 0;
 };
 
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that is closed, so
+// that no file the program opens takes that number and receives console text.
+void reserve_standard_streams();
+
 // Writes straight to file descriptors 1 and 2, so every dot shows at once.
 class StdConsole final : public Console {
  public:

@@ -19,6 +19,10 @@ long read_raw(int fd, uint8_t* buffer, size_t count, int& err);
 
 void close_file(int fd);
 
+// Creates (or truncates) the file and writes data into it. When anything
+// fails the file is removed, so that no partial file is left behind.
+bool write_whole_file(const std::string& host, std::string_view data);
+
 // The file the expansion is written to, through one fixed buffer.
 class OutputFile {
  public:

@@ -39,7 +39,10 @@
 // writer's flush_errs after the line is written, into the expansion file and
 // on standard error. fatal_err prints at once and throws FatalError, which
 // run_mxp catches: it closes the expansion file with what was written and
-// returns status 1.
+// returns status 1. An allocation that fails anywhere in the run throws
+// std::bad_alloc, which run_mxp turns into fatal error 8002 (main does the
+// same for what it allocates outside the run); fatal messages are printed
+// without allocating.
 #pragma once
 
 #include <cstdint>

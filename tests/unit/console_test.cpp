@@ -47,7 +47,11 @@ TEST(StdConsole, WritesEachTextAtOnce) {
     console.out(std::string(100000, '.'));
   }
   EXPECT_EQ(test::ScratchDir::read(out), "Preprocessing" + std::string(100000, '.'));
+#ifdef _WIN32
+  EXPECT_EQ(test::ScratchDir::read(err), "T.ASM:1 Warning\r\n");  // text mode, as Windows programs write
+#else
   EXPECT_EQ(test::ScratchDir::read(err), "T.ASM:1 Warning\n");
+#endif
 }
 
 TEST(StdConsole, AFailingStreamIsIgnored) {

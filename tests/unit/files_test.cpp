@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "harness.h"
@@ -26,7 +27,7 @@ TEST_F(Files, OpenReadOnlyFindsTheFileAndItsLength) {
   int fd = open_read_only(at("SUB\\PROG.ASM"), length, &host);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(length, 10u);
-  EXPECT_EQ(host, at("Sub/Prog.Asm"));
+  EXPECT_EQ(std::filesystem::path(host), std::filesystem::path(at("Sub/Prog.Asm")));
   uint8_t buf[16] = {};
   int err = 0;
   EXPECT_EQ(read_raw(fd, buf, 4, err), 4);
@@ -55,7 +56,8 @@ TEST_F(Files, WritesKeepTheirOrderAcrossTheBuffer) {
   OutputFile out;
   ASSERT_TRUE(out.create(at("OUT.MXP")));
   std::string expected;
-  for (size_t size : {10ul, OutputFile::BUFFER_SIZE - 5, 20ul, 3 * OutputFile::BUFFER_SIZE, 1ul}) {
+  for (size_t size :
+       std::initializer_list<size_t>{10, OutputFile::BUFFER_SIZE - 5, 20, 3 * OutputFile::BUFFER_SIZE, 1}) {
     std::string chunk(size, static_cast<char>('a' + expected.size() % 26));
     ASSERT_TRUE(out.write(chunk));
     expected += chunk;
@@ -67,6 +69,9 @@ TEST_F(Files, WritesKeepTheirOrderAcrossTheBuffer) {
 }
 
 TEST_F(Files, AnExistingFileOfAnotherCaseIsWrittenOver) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the file system is case-blind: the two names are one file";
+#endif
   dir_.write("OUT.MXP", "old contents, longer than the new");
   OutputFile out;
   ASSERT_TRUE(out.create(at("out.mxp")));

@@ -1,8 +1,8 @@
 #include "harness.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -24,14 +24,19 @@ constexpr int STEPS_MAX = 100000;  // a run that never reaches END is a fault
 }  // namespace
 
 ScratchDir::ScratchDir() {
-  std::string templ = (fs::temp_directory_path() / "mxp_unit_XXXXXX").string();
-  std::vector<char> name(templ.begin(), templ.end());
-  name.push_back(0);
-  if (!::mkdtemp(name.data())) {
-    ADD_FAILURE() << "cannot make a directory from " << templ;
-    return;
+  // A name of this process's clock and a counter, made until one is new:
+  // create_directory fails on a name that exists, so two tests never share.
+  static unsigned made = 0;
+  auto stamp = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  for (int tries = 0; tries < 1000; ++tries) {
+    fs::path dir = fs::temp_directory_path() / ("mxp_unit_" + std::to_string(stamp) + "_" + std::to_string(made++));
+    std::error_code ec;
+    if (fs::create_directory(dir, ec)) {
+      path_ = dir;
+      return;
+    }
   }
-  path_ = name.data();
+  ADD_FAILURE() << "cannot make a scratch directory in " << fs::temp_directory_path();
 }
 
 ScratchDir::~ScratchDir() {

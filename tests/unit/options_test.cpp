@@ -7,6 +7,7 @@
 
 #include "driver/options.h"
 #include "harness.h"
+#include "platform/paths.h"
 #include "state/run.h"
 
 namespace mxp {
@@ -20,18 +21,25 @@ class MakeMxpName : public ::testing::Test {
 };
 
 TEST_F(MakeMxpName, FollowsTheMacfileTable) {
-  std::filesystem::create_directories("D:/TMP");  // "D:\TMP" as this host sees it
+  // The table's D:\ as this host can have it: a directory named "D:" on a
+  // POSIX host; on Windows, where D: may be no drive, this test's directory.
+#ifdef _WIN32
+  const std::string d = std::filesystem::current_path().string() + "\\";
+#else
+  const std::string d = "D:\\";
+#endif
+  std::filesystem::create_directories(host_path(d + "TMP"));
   struct Case {
-    const char* macfile;
-    const char* expected;
+    std::string macfile;
+    std::string expected;
   } cases[] = {
       {"", "PROG.mxp"},
       {"OUT", "OUT.mxp"},
       {"OUT.LST", "OUT.LST"},
       {".LST", "PROG.LST"},
-      {"D:\\TMP\\", "D:\\TMP\\PROG.mxp"},
-      {"D:\\TMP", "D:\\TMP\\PROG.mxp"},  // a directory
-      {"D:\\NOTDIR", "D:\\NOTDIR.mxp"},  // not a directory
+      {d + "TMP\\", d + "TMP\\PROG.mxp"},
+      {d + "TMP", d + "TMP\\PROG.mxp"},  // a directory
+      {d + "NOTDIR", d + "NOTDIR.mxp"},  // not a directory
       {"nul", "NUL"},
       {"Con.txt", "CON"},
       {"C:\\X\\lpt1", "LPT1"},

@@ -55,15 +55,17 @@ class HostFiles : public ::testing::Test {
     dir_.write("Sub/Deeper/A.asm", "");
   }
   std::string at(const std::string& rest) const { return dir_.path().string() + rest; }
+  // Compared as paths: Windows spells the separators its own way.
+  static std::filesystem::path as_path(const std::string& s) { return s; }
   test::ScratchDir dir_;
 };
 
 TEST_F(HostFiles, FoundWithoutRegardToCaseComponentByComponent) {
   EXPECT_EQ(host_path("A\\B/C\\D"), "A/B/C/D");
-  EXPECT_EQ(find_host_file(at("/Sub/Macros.Inc")), at("/Sub/Macros.Inc"));
-  EXPECT_EQ(find_host_file(at("\\SUB\\MACROS.INC")), at("/Sub/Macros.Inc"));
-  EXPECT_EQ(find_host_file(at("/sub/deeper/a.ASM")), at("/Sub/Deeper/A.asm"));
-  EXPECT_EQ(find_host_file(at("/SUB/DEEPER/../MACROS.INC")), at("/Sub/Deeper/../Macros.Inc"));
+  EXPECT_EQ(as_path(find_host_file(at("/Sub/Macros.Inc"))), as_path(at("/Sub/Macros.Inc")));
+  EXPECT_EQ(as_path(find_host_file(at("\\SUB\\MACROS.INC"))), as_path(at("/Sub/Macros.Inc")));
+  EXPECT_EQ(as_path(find_host_file(at("/sub/deeper/a.ASM"))), as_path(at("/Sub/Deeper/A.asm")));
+  EXPECT_EQ(as_path(find_host_file(at("/SUB/DEEPER/../MACROS.INC"))), as_path(at("/Sub/Deeper/../Macros.Inc")));
   EXPECT_EQ(find_host_file(at("/SUB/MISSING.INC")), "");
   EXPECT_EQ(find_host_file(at("/NONE/MACROS.INC")), "");
   EXPECT_EQ(find_host_file(""), "");

@@ -177,7 +177,12 @@ TEST_F(SourceFileTest, FilesReadAreRecordedOnceInOrder) {
     for (const std::string& name : {main, inc, main, big, inc, big, dir_.path().string() + "/MAIN.ASM"})
       EXPECT_NE(open_source(run, name), nullptr) << name;
     // A file opened under another case is the same host file.
-    EXPECT_EQ(run.in.files_read, (std::vector<std::string>{main, inc, big}));
+    ASSERT_EQ(run.in.files_read.size(), 3u);
+    // Host paths compared as paths: Windows spells the separators its own way.
+    using std::filesystem::path;
+    EXPECT_EQ(path(run.in.files_read[0]), path(main));
+    EXPECT_EQ(path(run.in.files_read[1]), path(inc));
+    EXPECT_EQ(path(run.in.files_read[2]), path(big));
   }
   test::TestRun t;
   EXPECT_NE(open_source(t.run(), main), nullptr);

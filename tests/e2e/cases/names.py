@@ -57,9 +57,10 @@ CASES = [
         "SUB/dir/PROG.asm", "PROG.mxp", {"PROG.mxp": source("mixed")}),
     run("completed name found without regard to case", {"PROG.ASM": source("upper")},
         ["prog"], "prog.asm", "prog.mxp", {"prog.mxp": source("upper")}),
-    run("a file of exactly the name wins",
-        {"prog.asm": source("exact"), "PROG.ASM": source("other")}, ["prog.asm"],
-        "prog.asm", "prog.mxp", {"prog.mxp": source("exact")}),
+    dict(run("a file of exactly the name wins",
+             {"prog.asm": source("exact"), "PROG.ASM": source("other")}, ["prog.asm"],
+             "prog.asm", "prog.mxp", {"prog.mxp": source("exact")}),
+         posix_only="names that differ only in case cannot both exist on Windows"),
 
     # MACFILE naming a directory, a path or a device.
     run("MACFILE naming a directory puts the file in it",

@@ -1,0 +1,96 @@
+# Installable packages, made by CPack (cpack in the build tree, or
+# packaging/make_packages.sh for all three):
+# - on Linux, a Debian package and a .tar.gz of the static program, each
+#   with the manual page, the copyright and the changelog;
+# - from the Windows build, a .zip of mxp.exe with the manual as text.
+# The install rules of the top-level CMakeLists.txt give the program and,
+# on Linux, the manual page as `cmake --install` puts them.
+
+set(MXP_PACKAGE_CONTACT "mxp developers <mxp@users.noreply.example>"
+    CACHE STRING "Maintainer named in the packages")
+
+set(CPACK_PACKAGE_NAME mxp)
+set(CPACK_PACKAGE_VENDOR "the mxp developers")
+set(CPACK_PACKAGE_CONTACT ${MXP_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "macro preprocessor for assembly-language source")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+     "mxp reads an assembly-language source and the files it includes, carries"
+     "out its % statements (macros, repetition blocks, conditionals, includes)"
+     "and writes a macro expansion file that an assembler reads in place of the"
+     "source. It accepts MS-DOS file names and keeps CR LF line ends.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+
+if(WIN32)
+  # A folder to unpack anywhere: mxp.exe with the manual beside it.
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+  find_program(MXP_GROFF groff)
+  if(MXP_GROFF)
+    set(manual ${CMAKE_BINARY_DIR}/mxp.txt)
+    add_custom_command(OUTPUT ${manual}
+                       COMMAND ${CMAKE_COMMAND} -DGROFF=${MXP_GROFF}
+                               -DPAGE=${PROJECT_SOURCE_DIR}/doc/mxp.1 -DOUT=${manual}
+                               -P ${CMAKE_CURRENT_LIST_DIR}/render_manual.cmake
+                       DEPENDS ${PROJECT_SOURCE_DIR}/doc/mxp.1
+                               ${CMAKE_CURRENT_LIST_DIR}/render_manual.cmake
+                       COMMENT "Rendering the manual as text")
+    add_custom_target(manual_text ALL DEPENDS ${manual})
+    install(FILES ${manual} DESTINATION . COMPONENT manual)
+  else()
+    message(WARNING "groff not found (Debian package groff-base): the .zip will "
+                    "have no manual")
+  endif()
+else()
+  set(CPACK_GENERATOR "DEB;TGZ")
+  string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" CPACK_SYSTEM_NAME)
+
+  # What Debian wants beside the program: the manual page and the changelog
+  # compressed, and the copyright, under share/doc/mxp. Only the packages
+  # take these (`cmake --install` keeps the plain page).
+  find_program(MXP_GZIP gzip REQUIRED)
+  # The changelog is dated the day of the build, or of SOURCE_DATE_EPOCH.
+  string(TIMESTAMP MXP_PACKAGE_DATE "%a, %d %b %Y 00:00:00 +0000" UTC)
+  set(docs ${CMAKE_BINARY_DIR}/package-docs)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${docs}/changelog @ONLY)
+  set(compressed "")
+  foreach(pair "${PROJECT_SOURCE_DIR}/doc/mxp.1|mxp.1.gz" "${docs}/changelog|changelog.gz")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 in)
+    list(GET pair 1 out)
+    add_custom_command(OUTPUT ${docs}/${out}
+                       COMMAND ${CMAKE_COMMAND} -DGZIP=${MXP_GZIP} -DIN=${in} -DOUT=${docs}/${out}
+                               -P ${CMAKE_CURRENT_LIST_DIR}/compress.cmake
+                       DEPENDS ${in} ${CMAKE_CURRENT_LIST_DIR}/compress.cmake)
+    list(APPEND compressed ${docs}/${out})
+  endforeach()
+  add_custom_target(package_docs ALL DEPENDS ${compressed})
+  install(FILES ${docs}/mxp.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT package_docs EXCLUDE_FROM_ALL)
+  install(FILES ${docs}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
+          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT package_docs EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME mxp
+          COMPONENT debian EXCLUDE_FROM_ALL)
+
+  # One package of the program and those files, for each generator; the
+  # Debian package also takes the component debian, and the .tar.gz holds
+  # one folder (cpack_generator.cmake).
+  set(CPACK_COMPONENTS_ALL program package_docs)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generator.cmake)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${MXP_PACKAGE_CONTACT})
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  # The program is linked statically: it depends on no other package.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+endif()
+
+include(CPack)
