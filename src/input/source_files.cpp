@@ -45,6 +45,24 @@ const FileCache::Entry* cached_file(Run& run, const std::string& name, int fd, u
 
 // The run owns the record from here on; until it is listed, a failed
 // allocation frees it.
+// Closes a descriptor unless it was handed on: an allocation that fails
+// between opening a file and recording it must not leave the file open.
+class FdGuard {
+ public:
+  explicit FdGuard(int fd) : fd_(fd) {}
+  FdGuard(const FdGuard&) = delete;
+  FdGuard& operator=(const FdGuard&) = delete;
+  ~FdGuard() { close_file(fd_); }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
 SourceFile* new_source(Run& run, uint64_t length) {
   auto f = std::make_unique<SourceFile>();
   f->left = length;
@@ -69,16 +87,16 @@ SourceFile* open_source(Run& run, const std::string& name) {
     std::string host;
     int fd = open_read_only(name, length, &host);
     if (fd < 0) return nullptr;
+    FdGuard guard(fd);
     kept = cached_file(run, name, fd, length, host);
     if (!kept) {
       record_read(run, host);
       SourceFile* f = new_source(run, length);
-      f->handle = fd;
+      f->handle = guard.release();
       f->host = std::move(host);
       read_file(run, f);
       return f;
     }
-    close_file(fd);
   }
   record_read(run, kept->host);
   SourceFile* f = new_source(run, kept->bytes.size());

@@ -41,25 +41,21 @@ macro_entry* NameTable::new_entry<macro_entry>() {
 
 sym_entry* NameTable::add_sym(const char* name) {
   sym_entry* e = new_entry<sym_entry>();
-  uint16_t key = name_key(name);
-  int b = key % HASH_SIZE;
-  *e = {save_name(name), sym_buckets_[b], SYM_UNDEF, 0, key};
-  sym_buckets_[b] = e;
+  *e = {save_name(name), nullptr, SYM_UNDEF, 0, name_key(name)};
+  syms_.push(e);
   return e;
 }
 
 sym_entry* NameTable::find_sym(const char* name, uint16_t key) const {
-  for (sym_entry* e = sym_buckets_[key % HASH_SIZE]; e; e = e->next)
+  for (sym_entry* e = syms_.first(key); e; e = e->next)
     if (e->key == key && std::strcmp(e->name, name) == 0) return e;
   return nullptr;
 }
 
 macro_entry* NameTable::add_macro(const char* name) {
   macro_entry* e = new_entry<macro_entry>();
-  uint16_t key = name_key(name);
-  int b = key % HASH_SIZE;
-  *e = {save_name(name), macro_buckets_[b], nullptr, 0, 0, key};
-  macro_buckets_[b] = e;
+  *e = {save_name(name), nullptr, nullptr, 0, 0, name_key(name)};
+  macros_.push(e);
   size_t len = std::strlen(name);
   if (len > IDENT_MAX) len = IDENT_MAX;
   if (len > 0) {
@@ -69,7 +65,7 @@ macro_entry* NameTable::add_macro(const char* name) {
 }
 
 macro_entry* NameTable::find_macro(const char* name, uint16_t key) const {
-  for (macro_entry* e = macro_buckets_[key % HASH_SIZE]; e; e = e->next)
+  for (macro_entry* e = macros_.first(key); e; e = e->next)
     if (e->key == key && std::strcmp(e->name, name) == 0) return e;
   return nullptr;
 }

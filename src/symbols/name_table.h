@@ -19,7 +19,7 @@ constexpr uint16_t SYM_UNDEF = 0x10;  // no valid value yet
 
 struct sym_entry {
   const char* name;  // in the name pool
-  sym_entry* next;   // next older entry of the bucket
+  sym_entry* next;   // next older entry of the chain
   uint16_t flags;
   uint16_t value;
   uint16_t key;      // name_key of the name: most names of a bucket differ in it
@@ -32,6 +32,58 @@ struct macro_entry {
   uint8_t formal_count;  // P
   uint8_t local_count;   // L
   uint16_t key;          // name_key of the name
+};
+
+// Chains of entries by name_key, newest first. The key holds little more
+// than a name's last four characters, so a fixed number of chains would grow
+// long with the names of a big program: the table starts at 128 chains and
+// doubles whenever it holds twice as many entries as chains, up to one chain
+// per key, so that a lookup walks a few entries however many names there are.
+template <class Entry>
+class KeyChains {
+ public:
+  Entry* first(uint16_t key) const { return heads_.empty() ? nullptr : heads_[slot(key)]; }
+
+  void push(Entry* e) {
+    if (count_ >= 2 * heads_.size() && heads_.size() < CHAINS_MAX) grow();
+    Entry*& head = heads_[slot(e->key)];
+    e->next = head;
+    head = e;
+    ++count_;
+  }
+
+ private:
+  static constexpr size_t CHAINS_FIRST = 128;
+  static constexpr size_t CHAINS_MAX = size_t{1} << 16;
+
+  // Fibonacci hashing: the top bits of the key times 2^32 / phi.
+  size_t slot(uint16_t key) const { return (uint32_t{key} * 2654435761u) >> shift_; }
+
+  void grow() {
+    size_t size = heads_.empty() ? CHAINS_FIRST : 2 * heads_.size();
+    std::vector<Entry*> old(size, nullptr);
+    old.swap(heads_);
+    shift_ = 32;
+    for (size_t n = size; n > 1; n >>= 1) --shift_;
+    // Entries of one name share a key and a chain: appending each chain's
+    // entries in order keeps the newest of a name first.
+    std::vector<Entry*> tails(size, nullptr);
+    for (Entry* e : old) {
+      while (e) {
+        Entry* next = e->next;
+        size_t s = slot(e->key);
+        e->next = nullptr;
+        if (tails[s]) tails[s]->next = e;
+        else heads_[s] = e;
+        tails[s] = e;
+        e = next;
+      }
+    }
+  }
+
+  std::vector<Entry*> heads_;
+  unsigned shift_ = 32;
+  size_t count_ = 0;
 };
 
 class NameTable {
@@ -64,8 +116,8 @@ class NameTable {
   template <class T>
   T* new_entry();
 
-  sym_entry* sym_buckets_[HASH_SIZE] = {};
-  macro_entry* macro_buckets_[HASH_SIZE] = {};
+  KeyChains<sym_entry> syms_;
+  KeyChains<macro_entry> macros_;
   std::array<uint32_t, 1024> macro_shapes_ = {};  // may_name_macro's bits
   std::vector<std::unique_ptr<char[]>> pool_blocks_;
   char* pool_free_ = nullptr;

@@ -52,6 +52,21 @@ TEST(NameTable, NewestEntryOfANameWins) {
   EXPECT_EQ(t.find_sym("S"), b);
 }
 
+// 100000 names whose keys collide in tens (the key holds little more than
+// the last four characters), with a second entry of every tenth name: the
+// table grows through all its sizes, every name is found, the newest entry
+// of a name still wins.
+TEST(NameTable, ManyNamesAreFoundAcrossGrowth) {
+  constexpr int NAMES = 100000;
+  NameTable t;
+  std::vector<sym_entry*> first(NAMES), newest(NAMES);
+  for (int i = 0; i < NAMES; ++i) first[i] = newest[i] = t.add_sym(("S" + std::to_string(i)).c_str());
+  for (int i = 0; i < NAMES; i += 10) newest[i] = t.add_sym(("S" + std::to_string(i)).c_str());
+  for (int i = 0; i < NAMES; ++i) ASSERT_EQ(t.find_sym(("S" + std::to_string(i)).c_str()), newest[i]) << i;
+  EXPECT_NE(newest[0], first[0]);
+  EXPECT_EQ(t.find_sym("S100000"), nullptr);
+}
+
 TEST(NameTable, CollidingNamesAreToldApart) {
   // AB, FW, GG, ML and SQ share bucket 96; AP, GU and HE share bucket 9.
   const char* names[] = {"AB", "FW", "GG", "ML", "SQ", "AP", "GU", "HE"};

@@ -10,6 +10,7 @@ SOURCE = "".join("\tDB %d\r\n" % i for i in range(25))
 INSERTED, WARNING = missing_end("A.asm", 26)
 WRITTEN = SOURCE + INSERTED
 VERBOSE_OUT = verbose_head("A.asm", "A.mxp") + ["..\n\n"]
+POSIX_ONLY = "streams sent to /dev/full or closed by a POSIX shell"
 
 
 def failing(name, stream, target, args, stdout=None, stderr=None, note=None):
@@ -17,6 +18,7 @@ def failing(name, stream, target, args, stdout=None, stderr=None, note=None):
     built = case(name, SOURCE, WRITTEN, args, stdout=stdout, stderr=stderr, note=note)
     built[stream] = None
     built[stream + "_to"] = target
+    built["posix_only"] = POSIX_ONLY
     return built
 
 
@@ -38,5 +40,5 @@ CASES = [
     {"name": "a fatal error with standard error on a full device still ends with status 1",
      "files": {}, "args": ["A.asm"], "stderr_to": "/dev/full",
      "outputs": {"A.mxp": None}, "stdout": console("A.asm", "A.mxp")[:-1], "status": 1,
-     "note": "the fatal message is lost; the status tells"},
+     "note": "the fatal message is lost; the status tells", "posix_only": POSIX_ONLY},
 ]
