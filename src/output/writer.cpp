@@ -4,6 +4,7 @@
 
 #include "diagnostics/error.h"
 #include "input/line_reader.h"
+#include "output/report.h"
 #include "output/target.h"
 #include "platform/paths.h"
 #include "state/run.h"
