@@ -58,6 +58,7 @@ TARGET_CAT_SHARE = 0.5
 TARGET_RSS_MB = 4.0
 TARGET_LINEARITY = 0.20
 LINEAR_SIZES = [1, 100]
+DISPLAY_NAMES = {"floor": "line floor"}
 
 
 def tool_command(tool, mxp, src, floor=None):
@@ -287,7 +288,7 @@ def render(results, linearity, skipped, load_before, load_after):
             # A source of a few bytes (loops) has no meaningful input rate.
             mbs = f"{r['input_bytes'] / MB / r['median']:.1f}" if r["input_bytes"] >= 100_000 else "-"
             ratio = f"{r['median'] / mxp_time:.2f}x" if mxp_time else "?"
-            label = tool + (" *" if r.get("note") else "")
+            label = DISPLAY_NAMES.get(tool, tool) + (" *" if r.get("note") else "")
             if r.get("note"):
                 notes.append(f"{name}: {tool}: {r['note']}")
             lines.append(f"| {name} | {label} | {r['median']:.3f} | {mbs} | {fmt_rss(r['rss_kb'])} | "

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "output/target.h"
-#include "output/writer.h"
 #include "platform/console.h"
 #include "state/run.h"
 
@@ -66,15 +64,6 @@ const std::array<ErrorEntry, ERR_COUNT> error_table = {{
 
 static_assert(error_table.size() == ERR_COUNT);
 
-namespace {
-
-constexpr uint16_t ERROR_CODE_MIN = 2000;  // lower codes are warnings
-constexpr uint16_t FATAL_CODE_MIN = 8000;
-
-const char* severity(uint16_t code) { return code >= ERROR_CODE_MIN ? "Error  " : "Warning"; }
-
-}  // namespace
-
 void queue_err(Run& run, uint16_t raise, const char* text) {
   ErrQueue& q = run.errs;
   if (q.count >= ERR_PER_LINE) return;
@@ -90,35 +79,6 @@ void queue_err(Run& run, uint16_t raise, const char* text) {
   if ((raise & ERR_TEXT) && text) {
     std::strncpy(slot.text, text, ERR_TEXT_MAX);
     slot.text[ERR_TEXT_MAX] = 0;
-  }
-}
-
-void flush_errs(Run& run) {
-  ErrQueue& q = run.errs;
-  if (q.count == 0) return;
-  if (run.opt.verbose) run.console.out("\n");
-  // Reset first: a failed write below is fatal and must not report again.
-  int count = q.count;
-  q.count = 0;
-  for (int i = 0; i < count; ++i) {
-    const ErrorEntry& e = error_table[q.slots[i].index - 1];
-    if (e.code >= ERROR_CODE_MIN && e.code < FATAL_CODE_MIN) ++q.errors_reported;
-    std::string said = "P" + std::to_string(e.code) + ": ";
-    format_message(said, e.message, q.slots[i].text);
-    std::string line = run.in.cur_name + ":" + std::to_string(run.in.line_no) + " " + severity(e.code) + " " + said;
-    if (run.out.is_open()) {
-      // For a TARGET the assembler itself prints the message at this line.
-      std::string file_line;
-      if (run.target.kind == Target::NONE) file_line = "-----> " + line + "\r\n";
-      else append_target_diagnostic(run, e.code, said, file_line);
-      if (!out_put(run, file_line.data(), file_line.size())) {
-        line += "\n";
-        run.console.err(line);
-        fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
-      }
-    }
-    line += "\n";
-    run.console.err(line);
   }
 }
 

@@ -95,15 +95,17 @@ struct ErrQueue {
   uint32_t errors_reported = 0;  // reported codes from 2000 to 7999, for STRICT
 };
 
+constexpr uint16_t ERROR_CODE_MIN = 2000;  // lower codes are warnings
+constexpr uint16_t FATAL_CODE_MIN = 8000;
+
+// The word a report prints after the line number, padded to one width.
+constexpr const char* severity(uint16_t code) { return code >= ERROR_CODE_MIN ? "Error  " : "Warning"; }
+
 // Thrown by fatal_err; the top of the run catches it and ends with status 1.
 struct FatalError {};
 
 // Holds a diagnostic for the line in hand; reported by flush_errs.
 void queue_err(Run& run, uint16_t raise, const char* text = nullptr);
-
-// Reports the queued diagnostics into the expansion file (while it is open)
-// and on the standard error stream, then empties the queue.
-void flush_errs(Run& run);
 
 // Prints a fatal error on the standard error stream and unwinds the run.
 [[noreturn]] void fatal_err(Run& run, uint16_t raise, const char* text = nullptr);

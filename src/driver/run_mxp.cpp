@@ -5,6 +5,7 @@
 #include "driver/dispatch.h"
 #include "driver/options.h"
 #include "driver/plain_lines.h"
+#include "output/report.h"
 #include "output/target.h"
 #include "output/writer.h"
 #include "platform/files.h"

@@ -3,14 +3,14 @@
 #include <array>
 #include <cstdio>
 
+#include "diagnostics/error.h"
 #include "output/writer.h"
 #include "state/run.h"
 
 namespace mxp {
 namespace {
 
-constexpr uint16_t ERROR_CODE_MIN = 2000;  // lower codes are warnings
-constexpr size_t MARKER_HEAD_MAX = 24;     // "%line 65535+1 "
+constexpr size_t MARKER_HEAD_MAX = 24;  // "%line 65535+1 "
 
 struct TargetName {
   const char* name;

@@ -4,6 +4,7 @@
 
 #include "diagnostics/error.h"
 #include "input/line_reader.h"
+#include "output/report.h"
 #include "output/target.h"
 #include "platform/paths.h"
 #include "state/run.h"
@@ -61,8 +62,9 @@ void out_write(Run& run, const void* data, size_t size) {
 void start_output(Run& run) {
   OutputBlock& b = run.out_block;
   b.used = 0;
-  b.size = device_name(run.out_name) == "CON" ? 0 : b.wanted;
-  if (b.size) b.bytes.reset(new uint8_t[b.size]);
+  size_t size = device_name(run.out_name) == "CON" ? 0 : b.wanted;
+  if (size) b.bytes.reset(new uint8_t[size]);
+  b.size = size;  // only once the block exists
 }
 
 bool flush_output(Run& run) {

@@ -35,9 +35,10 @@
 //     commented, or as a call line) and then flushes the line's diagnostic.
 //
 // Diagnostics: queue_err (diagnostics/error.cpp) holds the diagnostics raised
-// while a line is in hand; only the first one of a line is reported, by the
-// writer's flush_errs after the line is written, into the expansion file and
-// on standard error. fatal_err prints at once and throws FatalError, which
+// while a line is in hand; only the first one of a line is reported, by
+// flush_errs (output/report.cpp), which the writer calls after the line is
+// written: into the expansion file and on standard error. fatal_err prints
+// at once and throws FatalError, which
 // run_mxp catches: it closes the expansion file with what was written and
 // returns status 1. An allocation that fails anywhere in the run throws
 // std::bad_alloc, which run_mxp turns into fatal error 8002 (main does the

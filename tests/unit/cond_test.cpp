@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diagnostics/error.h"
+#include "output/report.h"
 #include "harness.h"
 #include "state/run.h"
 

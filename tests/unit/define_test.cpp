@@ -8,6 +8,7 @@
 
 #include "body_cases.h"
 #include "diagnostics/error.h"
+#include "output/report.h"
 #include "harness.h"
 #include "macros/body.h"
 #include "macros/define.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "diagnostics/error.h"
+#include "output/report.h"
 #include "harness.h"
 #include "state/run.h"
 
