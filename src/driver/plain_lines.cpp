@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "diagnostics/error.h"
 #include "input/lexemes.h"
+#include "macros/invoke.h"
 #include "output/writer.h"
 #include "state/run.h"
 
@@ -56,12 +58,12 @@ const uint8_t* plain_line_operation(const Run& run, const uint8_t* p) {
   }
 }
 
-void pass_plain_lines(Run& run) {
+namespace {
+
+// At top level: the plain lines that follow in the file's buffer go out in
+// one piece, straight from the buffer.
+void pass_file_lines(Run& run) {
   InputState& in = run.in;
-  // Lines passed one by one may show progress, carry a queued diagnostic or
-  // count against a bound; and inside expansions the writer's rules differ.
-  if (run.stack.frame.expanding || run.expansion_depth > 0 || run.errs.count || run.opt.verbose || run.line_budget)
-    return;
   SourceFile* f = in.cur_file;
   uint8_t* start = f->pos;
   uint8_t* p = start;
@@ -78,6 +80,45 @@ void pass_plain_lines(Run& run) {
   write_plain_lines(run, start, p);
   f->pos = p;
   in.line_no = static_cast<uint16_t>(in.line_no + lines);
+}
+
+// In an expansion: each plain body line is substituted straight into the
+// output block and kept there, or dropped when it is a comment line the
+// expansion hides. The first line that is not plain is left for the
+// statement loop, which substitutes it again. Lines go into the block as
+// out_write would put them: the block is handed over first when a line
+// does not fit, and a line of over half a block takes the general path.
+void pass_body_lines(Run& run) {
+  OutputBlock& b = run.out_block;
+  if (b.size == 0) return;
+  expansion_frame& f = run.stack.frame;
+  bool hide_comments = run.expansion_depth > 0 && !run.opt.showcomments;
+  for (;;) {
+    const uint8_t* at = read_pos_ptr(run, f.read_pos);
+    if (*at == 0) return;
+    uint8_t* line = b.bytes.get() + b.used;
+    uint8_t* line_end = nullptr;
+    const uint8_t* next = substitute_into(run, at, line, b.bytes.get() + b.size, line_end);
+    if (!next) {
+      if (b.used == 0) return;
+      if (!flush_output(run)) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+      continue;
+    }
+    size_t n = static_cast<size_t>(line_end - line);
+    if (n > b.size / 2 || !plain_line_operation(run, line)) return;
+    f.read_pos.offset += static_cast<uint32_t>(next - at);
+    if (!(hide_comments && *line == ';')) b.used += n;
+  }
+}
+
+}  // namespace
+
+void pass_plain_lines(Run& run) {
+  // Lines passed one by one may show progress, carry a queued diagnostic or
+  // count against a bound.
+  if (run.errs.count || run.opt.verbose || run.line_budget) return;
+  if (run.stack.frame.expanding) pass_body_lines(run);
+  else if (run.expansion_depth == 0) pass_file_lines(run);
 }
 
 }  // namespace mxp

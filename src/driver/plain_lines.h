@@ -17,8 +17,10 @@ struct Run;
 // scanning those may draw a diagnostic.
 const uint8_t* plain_line_operation(const Run& run, const uint8_t* p);
 
-// At top level, writes the plain lines that follow in the current file's
-// buffer in one piece, as the statement loop would pass them one by one.
+// Writes the plain lines that come next as the statement loop would pass
+// them one by one: at top level the run that follows in the current file's
+// buffer, in one piece; in an expansion the body lines, each substituted
+// straight into the output block.
 void pass_plain_lines(Run& run);
 
 }  // namespace mxp

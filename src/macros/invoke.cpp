@@ -195,25 +195,16 @@ void macro_call(Run& run, const macro_entry* m) {
   st.frame.read_pos = {m->body, 0};
 }
 
-const uint8_t* substitute_line(Run& run, const uint8_t* p) {
-  std::vector<uint8_t>& buf = run.in.line_buf;
-  if (buf.size() < LINE_BUF_MIN) buf.resize(LINE_BUF_MIN);
-  uint8_t* out = buf.data();
-  uint8_t* room_end = out + buf.size() - 1;  // a byte stays for the terminator
-  // Makes room for more bytes: a line grows as long as it needs to.
-  auto grow = [&buf](uint8_t*& at, uint8_t*& end) {
-    size_t used = static_cast<size_t>(at - buf.data());
-    buf.resize(buf.size() * 2);
-    at = buf.data() + used;
-    end = buf.data() + buf.size() - 1;
-  };
+const uint8_t* substitute_into(const Run& run, const uint8_t* p, uint8_t* out, const uint8_t* room_end,
+                               uint8_t*& line_end) {
+  const uint16_t* texts = run.stack.frame.texts;
   bool after_ref = false;
   for (;;) {
     uint8_t b = *p;
     if (!special_body_byte[b]) {
       // A run of plain bytes, copied as it stands.
       do {
-        if (out == room_end) grow(out, room_end);
+        if (out == room_end) return nullptr;
         *out++ = b;
         b = *++p;
       } while (!special_body_byte[b]);
@@ -223,21 +214,21 @@ const uint8_t* substitute_line(Run& run, const uint8_t* p) {
       uint8_t k = p[1];
       p += 2;
       if (k >= ESCAPE_BASE) {
-        if (out == room_end) grow(out, room_end);
+        if (out == room_end) return nullptr;
         *out++ = static_cast<uint8_t>(k - ESCAPE_BASE);
         after_ref = false;
       } else {
         // Texts are short: copied up to their terminator without measuring them first.
-        uint16_t off = (k >= 1 && k <= FRAME_TEXTS) ? run.stack.frame.texts[k - 1] : 0;
+        uint16_t off = (k >= 1 && k <= FRAME_TEXTS) ? texts[k - 1] : 0;
         for (const uint8_t* text = run.stack.text_at(off); *text != 0; ++text) {
-          if (out == room_end) grow(out, room_end);
+          if (out == room_end) return nullptr;
           *out++ = *text;
         }
         after_ref = true;
       }
       continue;
     }
-    if (out == room_end) grow(out, room_end);
+    if (out == room_end) return nullptr;
     ++p;
     if (b == '\n') {
       *out++ = b;
@@ -247,9 +238,24 @@ const uint8_t* substitute_line(Run& run, const uint8_t* p) {
     else if (!(after_ref || is_reference(p))) *out++ = b;  // an '&' touching a reference joins
     after_ref = false;
   }
-  *out = 0;
-  run.in.line_buf_len = static_cast<size_t>(out - buf.data());
+  line_end = out;
   return p;
+}
+
+const uint8_t* substitute_line(Run& run, const uint8_t* p) {
+  std::vector<uint8_t>& buf = run.in.line_buf;
+  if (buf.size() < LINE_BUF_MIN) buf.resize(LINE_BUF_MIN);
+  // A line longer than the buffer is built again in one twice as large.
+  for (;;) {
+    uint8_t* end = nullptr;
+    const uint8_t* next = substitute_into(run, p, buf.data(), buf.data() + buf.size() - 1, end);
+    if (next) {
+      *end = 0;  // the byte kept for the terminator
+      run.in.line_buf_len = static_cast<size_t>(end - buf.data());
+      return next;
+    }
+    buf.resize(buf.size() * 2);
+  }
 }
 
 void end_macro(Run& run) {

@@ -25,6 +25,12 @@ uint16_t read_argument(Run& run, bool& done);
 // after the body line's line feed.
 const uint8_t* substitute_line(Run& run, const uint8_t* p);
 
+// Builds the substituted body line at p in [out, room_end): returns the
+// position after the body line's line feed and sets line_end just after the
+// built line's own, or returns nullptr when the line does not fit.
+const uint8_t* substitute_into(const Run& run, const uint8_t* p, uint8_t* out, const uint8_t* room_end,
+                               uint8_t*& line_end);
+
 // %ENDM, and %EXITM in a macro frame.
 void end_macro(Run& run);
 

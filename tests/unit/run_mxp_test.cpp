@@ -63,6 +63,37 @@ TEST_F(RunMxp, AnOutputBoundIsAFailedWrite) {
   EXPECT_LE(expansion().size(), 50000u);
 }
 
+// Plain lines of an expansion are substituted straight into the output
+// block; a run under a line bound takes every line through the statement
+// loop one by one. Both must write the same bytes. The source makes an
+// expansion of several blocks, with lines that end just before, on and after
+// a block's end, a hidden comment line, a statement line among plain ones,
+// and a line of over half a block.
+TEST_F(RunMxp, PlainExpansionLinesWriteWhatLineByLineWrites) {
+  std::string big(40000, 'x');
+  std::string source =
+      "M\t%MACRO A, B\r\n"
+      "\tdb A, B\r\n"
+      "; a comment the expansion hides\r\n"
+      "A\tEQU 1\r\n"
+      "\tdw B&A\r\n"
+      "\t%ENDM\r\n"
+      "W\t%MACRO T\r\n"
+      "\tdb T, T, T, T\r\n"
+      "\t%ENDM\r\n";
+  for (int i = 0; i < 6000; ++i) source += "\tM\tL" + std::to_string(i) + ", " + std::string(i % 97, 'q') + "\r\n";
+  source += "\tW\t" + big + "\r\n\tM\tZ, 1\r\n\tEND\r\n";
+  dir_.write("T.ASM", source);
+  RunLimits line_by_line;
+  line_by_line.max_lines = 1u << 30;
+  ASSERT_EQ(run({"T.ASM", "QUIET"}, nullptr, line_by_line), 0);
+  std::string expected = expansion();
+  ASSERT_EQ(run({"T.ASM", "QUIET"}), 0);
+  ASSERT_GT(expected.size(), 3 * 256 * 1024u);
+  EXPECT_EQ(expected.find("hides\r\nL"), std::string::npos);
+  EXPECT_TRUE(expansion() == expected);
+}
+
 // INCLUDE is split at ';', empty parts dropped, each directory ending in a
 // separator; the first directory that has the file wins.
 TEST_F(RunMxp, IncludeDirectoriesFromTheEnvironment) {
