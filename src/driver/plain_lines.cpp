@@ -82,6 +82,13 @@ void pass_file_lines(Run& run) {
   in.line_no = static_cast<uint16_t>(in.line_no + lines);
 }
 
+// A body line that opens with blanks and a '%' word is a statement, whatever
+// its references hold: it is left to the statement loop unsubstituted.
+bool percent_word_line(const uint8_t* p) {
+  if (char_class[*p] != CC_BLANK) return false;
+  return *skip_blanks(p) == '%';
+}
+
 // In an expansion: each plain body line is substituted straight into the
 // output block and kept there, or dropped when it is a comment line the
 // expansion hides. The first line that is not plain is left for the
@@ -95,7 +102,7 @@ void pass_body_lines(Run& run) {
   bool hide_comments = run.expansion_depth > 0 && !run.opt.showcomments;
   for (;;) {
     const uint8_t* at = read_pos_ptr(run, f.read_pos);
-    if (*at == 0) return;
+    if (*at == 0 || percent_word_line(at)) return;
     uint8_t* line = b.bytes.get() + b.used;
     uint8_t* line_end = nullptr;
     const uint8_t* next = substitute_into(run, at, line, b.bytes.get() + b.size, line_end);

@@ -22,21 +22,12 @@ void ExpansionStack::init(Run& run) {
   run.label_counter = 0;
 }
 
-void ExpansionStack::reserve(Run& run, uint32_t n) {
-  if (capacity_ - top_ - 1 >= n) return;
+void ExpansionStack::grow(Run& run, uint32_t n) {
   // Offsets are 16 bits: growing past them fails like a failed resize.
   if (uint64_t{top_} + n + 1 > STACK_LIMIT) fatal_err(run, E_MACRO_TOO_LONG);
   uint32_t grown = capacity_ + n + STACK_SLACK;
   capacity_ = grown > STACK_LIMIT ? STACK_LIMIT : grown;
   mem_.resize(capacity_);
-}
-
-uint16_t ExpansionStack::push_bytes(Run& run, const void* bytes, uint32_t n) {
-  reserve(run, n);
-  uint16_t at = top_;
-  if (n) std::memcpy(mem_.data() + top_, bytes, n);
-  top_ = static_cast<uint16_t>(top_ + n);
-  return at;
 }
 
 uint16_t ExpansionStack::push_text(Run& run, const char* text, bool with_terminator) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace mxp {
@@ -72,12 +73,35 @@ struct expansion_frame {
 class ExpansionStack {
  public:
   void init(Run& run);
-  void reserve(Run& run, uint32_t n);
+  // Makes room for n more bytes above top.
+  void reserve(Run& run, uint32_t n) {
+    if (capacity_ - top_ - 1 < n) grow(run, n);
+  }
 
-  uint16_t push_bytes(Run& run, const void* bytes, uint32_t n);
+  uint16_t push_bytes(Run& run, const void* bytes, uint32_t n) {
+    reserve(run, n);
+    uint16_t at = top_;
+    if (n) std::memcpy(mem_.data() + top_, bytes, n);
+    top_ = static_cast<uint16_t>(top_ + n);
+    return at;
+  }
   uint16_t push_text(Run& run, const char* text, bool with_terminator);
+  // n bytes and a terminating zero.
+  uint16_t push_text(Run& run, const uint8_t* bytes, uint32_t n) {
+    reserve(run, n + 1);
+    uint16_t at = top_;
+    uint8_t* to = mem_.data() + top_;
+    if (n) std::memcpy(to, bytes, n);
+    to[n] = 0;
+    top_ = static_cast<uint16_t>(top_ + n + 1);
+    return at;
+  }
   // A text's terminating zero; alone, the empty text.
-  uint16_t push_terminator(Run& run) { return push_bytes(run, "", 1); }
+  uint16_t push_terminator(Run& run) {
+    reserve(run, 1);
+    mem_[top_] = 0;
+    return top_++;
+  }
   // Appends the last token's characters as they stand in the line.
   uint16_t push_token(Run& run);
 
@@ -100,6 +124,8 @@ class ExpansionStack {
   expansion_frame frame;  // the current frame
 
  private:
+  void grow(Run& run, uint32_t n);
+
   std::vector<uint8_t> mem_;
   uint32_t capacity_ = 0;
   uint16_t top_ = 1;

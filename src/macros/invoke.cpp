@@ -29,32 +29,55 @@ constexpr std::array<bool, 256> special_body_byte = make_special();
 bool is_reference(const uint8_t* p) { return p[0] == REF && p[1] < ESCAPE_BASE; }
 
 // Reads tokens in the blank-returning mode up to ',', a blank run or the
-// end, and pushes the argument's text from `from`, its first token: the
-// tokens lie side by side in the line, so the text is the bytes up to the
-// token that ends it. Names and punctuation are stepped over without the
-// scanner; whatever it may report on (numbers, strings, '$', '%' words) is
-// scanned as a token.
+// end, and pushes the argument's text from `from`, its first token, with its
+// terminator: the tokens lie side by side in the line, so the text is the
+// bytes up to the token that ends it. Names and punctuation are stepped over
+// and numbers read without the rest of the scanner; a ',' and the line end
+// are taken as scan_token takes them; whatever else it may report on
+// (strings, '$', '%' words, a comment) is scanned as a token.
 uint16_t plain_argument_rest(Run& run, const uint8_t* from) {
-  run.scan.skip_blanks = false;
+  ScanState& s = run.scan;
+  s.skip_blanks = false;
   const uint8_t* p = run.in.scan_pos;
   uint16_t t;
   for (;;) {
-    uint8_t cls = char_class[*p];
+    uint8_t c = *p;
+    uint8_t cls = char_class[c];
     if (cls == CC_IDENT) {
       while (has_flag(*++p, CF_IDENT)) {
       }
       continue;
     }
-    if (cls == CC_PUNCT && *p != ',') {
+    if (cls == CC_PUNCT && c != ',') {
       ++p;
       continue;
+    }
+    if (cls == CC_DIGIT || cls == CC_LINE_END || c == ',') {
+      s.tok_text[0] = 0;
+      s.tok_text_len = 0;
+      s.tok_start = p;
+      if (cls == CC_DIGIT) {
+        s.tok_value = scan_number(run, p);
+        p = run.in.scan_pos;
+        continue;
+      }
+      if (c == ',') {
+        s.tok_len = 1;
+        run.in.scan_pos = p + 1;
+        t = ',';
+      } else {
+        s.tok_len = 0;
+        run.in.scan_pos = p;
+        t = TOK_EOS;
+      }
+      break;
     }
     run.in.scan_pos = p;
     t = scan_token(run);
     if (t == ',' || t == TOK_BLANKS || t == TOK_EOS) break;
     p = run.in.scan_pos;
   }
-  run.stack.push_bytes(run, from, static_cast<uint32_t>(run.scan.tok_start - from));
+  run.stack.push_text(run, from, static_cast<uint32_t>(s.tok_start - from));
   return t;
 }
 
@@ -66,7 +89,6 @@ void after_argument(Run& run, bool& done);
 // its text, which starts at start.
 uint16_t finish_plain_argument(Run& run, const uint8_t* from, uint16_t start, bool& done) {
   uint16_t t = plain_argument_rest(run, from);
-  run.stack.push_terminator(run);
   run.scan.skip_blanks = true;
   if (t == TOK_EOS) done = true;
   else if (t == TOK_BLANKS) after_argument(run, done);
