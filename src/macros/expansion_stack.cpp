@@ -13,7 +13,7 @@ constexpr uint32_t MACRO_ARG_ROOM = 8;  // reserved per formal and local of a ca
 }  // namespace
 
 void ExpansionStack::init(Run& run) {
-  mem_.assign(STACK_INITIAL, 0);
+  mem_.assign(STACK_INITIAL + STACK_READ_AHEAD, 0);
   capacity_ = STACK_INITIAL;
   top_ = 1;  // byte 0 stays zero: offset 0 reads as the empty text
   marked_ = false;
@@ -27,7 +27,7 @@ void ExpansionStack::grow(Run& run, uint32_t n) {
   if (uint64_t{top_} + n + 1 > STACK_LIMIT) fatal_err(run, E_MACRO_TOO_LONG);
   uint32_t grown = capacity_ + n + STACK_SLACK;
   capacity_ = grown > STACK_LIMIT ? STACK_LIMIT : grown;
-  mem_.resize(capacity_);
+  mem_.resize(capacity_ + STACK_READ_AHEAD);
 }
 
 uint16_t ExpansionStack::push_text(Run& run, const char* text, bool with_terminator) {

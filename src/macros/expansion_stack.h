@@ -27,6 +27,7 @@ struct macro_entry;
 constexpr uint32_t STACK_INITIAL = 2048;
 constexpr uint32_t STACK_SLACK = 1024;   // extra room on every growth
 constexpr uint32_t STACK_LIMIT = 65535;  // offsets are 16 bits
+constexpr uint32_t STACK_READ_AHEAD = 8;  // readable bytes kept after the last, for word-wide reads of texts
 constexpr int FRAME_TEXTS = 32;
 constexpr uint16_t NO_FRAME = 0;  // offset 0 is never handed out
 
