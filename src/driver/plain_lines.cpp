@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "diagnostics/error.h"
 #include "input/lexemes.h"
+#include "macros/body.h"
+#include "macros/body_plan.h"
 #include "macros/invoke.h"
 #include "output/writer.h"
 #include "state/run.h"
@@ -89,31 +90,80 @@ bool percent_word_line(const uint8_t* p) {
   return *skip_blanks(p) == '%';
 }
 
-// In an expansion: each plain body line is substituted straight into the
-// output block and kept there, or dropped when it is a comment line the
-// expansion hides. The first line that is not plain is left for the
-// statement loop, which substitutes it again. Lines go into the block as
-// out_write would put them: the block is handed over first when a line
-// does not fit, and a line of over half a block takes the general path.
+// A stored line's end, references stepped over.
+const uint8_t* stored_line_end(const uint8_t* p) {
+  for (;;) {
+    if (*p == REF) p += 2;
+    else if (*p++ == '\n') return p;
+  }
+}
+
+// Whether a planned line is plain, as plain_line_operation would find its
+// substitution (the scanner modes checked by the caller).
+bool planned_line_plain(const Run& run, const uint8_t* body, const PlanLine& line) {
+  switch (line.shape) {
+    case SHAPE_NO_OPERATION:
+      return true;
+    case SHAPE_OPERATION: {
+      const uint8_t* op = body + line.op_offset;
+      return !(line.op_len == 3 && statement_keyword(op, 3)) && !run.names.may_name_macro(op, line.op_len);
+    }
+    default:
+      return false;
+  }
+}
+
+// In an expansion: each plain body line is built straight into the output
+// block and kept there, or passed over when it is a comment line the
+// expansion hides. A macro body's lines are built from its plan, which also
+// tells a plain line without looking at the built one, unless a reference
+// in the label or operation decides; other lines are substituted and then
+// looked at. The first line that is not plain is left for the statement
+// loop, and so is a line that does not fit in the block or is over half a
+// block long: out_write puts those where they go.
 void pass_body_lines(Run& run) {
   OutputBlock& b = run.out_block;
-  if (b.size == 0) return;
+  // plain_line_operation finds no plain line in other scanner modes.
+  if (b.size == 0 || !run.scan.skip_blanks || run.scan.in_body) return;
   expansion_frame& f = run.stack.frame;
   bool hide_comments = run.expansion_depth > 0 && !run.opt.showcomments;
+  const BodyPlan* plan = f.kind == FRAME_MACRO ? run.plans.find(f.read_pos.body) : nullptr;
   for (;;) {
-    const uint8_t* at = read_pos_ptr(run, f.read_pos);
-    if (*at == 0 || percent_word_line(at)) return;
-    uint8_t* line = b.bytes.get() + b.used;
-    uint8_t* line_end = nullptr;
-    const uint8_t* next = substitute_into(run, at, line, b.bytes.get() + b.size, line_end);
-    if (!next) {
-      if (b.used == 0) return;
-      if (!flush_output(run)) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
-      continue;
+    const PlanLine* planned = plan ? plan->line_at(f.read_pos.offset) : nullptr;
+    bool known = planned && planned->shape != SHAPE_SUBSTITUTED;  // plain or not, before it is built
+    const uint8_t* at = nullptr;
+    if (known) {
+      if (!planned_line_plain(run, f.read_pos.body, *planned)) return;
+      if (hide_comments && planned->comment) {
+        f.read_pos.offset = planned->next;
+        continue;
+      }
+    } else {
+      at = read_pos_ptr(run, f.read_pos);
+      if (*at == 0) return;
+      if (hide_comments && *at == ';') {
+        f.read_pos.offset += static_cast<uint32_t>(stored_line_end(at) - at);
+        continue;
+      }
+      if (percent_word_line(at)) return;
     }
+    uint8_t* line = b.bytes.get() + b.used;
+    const uint8_t* room_end = b.bytes.get() + b.size;
+    uint8_t* line_end = nullptr;
+    uint32_t next = 0;
+    if (planned) {
+      line_end = replay_plan_line(run, *plan, *planned, line, room_end);
+      next = planned->next;
+    } else if (const uint8_t* after = substitute_into(run, at, line, room_end, line_end)) {
+      next = f.read_pos.offset + static_cast<uint32_t>(after - at);
+    }
+    // A line that does not fit is left to out_write, which hands the block
+    // over first (and a hidden line hands nothing over).
+    if (!line_end) return;
     size_t n = static_cast<size_t>(line_end - line);
-    if (n > b.size / 2 || !plain_line_operation(run, line)) return;
-    f.read_pos.offset += static_cast<uint32_t>(next - at);
+    if (n > b.size / 2 || (!known && !plain_line_operation(run, line))) return;
+    f.read_pos.offset = next;
+    // A reference may begin a line with ';'.
     if (!(hide_comments && *line == ';')) b.used += n;
   }
 }

@@ -1,8 +1,6 @@
 #include "macros/invoke.h"
 
 #include <array>
-#include <bit>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +9,7 @@
 #include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/body.h"
+#include "macros/word_copy.h"
 #include "output/writer.h"
 #include "state/run.h"
 #include "symbols/evaluator.h"
@@ -30,25 +29,8 @@ constexpr std::array<bool, 256> special_body_byte = make_special();
 
 bool is_reference(const uint8_t* p) { return p[0] == REF && p[1] < ESCAPE_BASE; }
 
-// Texts are copied a word at a time where eight bytes of room are left: a
-// word is read and written whole, and its first zero byte found with the
-// usual zero-byte test (exact for the lowest flagged byte, the only one
-// used; hence little-endian only). Plain runs of body lines are too short
-// to gain from it.
-constexpr bool WORD_COPY = std::endian::native == std::endian::little;
-constexpr uint64_t ONES = 0x0101010101010101u;
-constexpr uint64_t HIGHS = 0x8080808080808080u;
-constexpr size_t WORD = sizeof(uint64_t);
-static_assert(STACK_READ_AHEAD >= WORD);
+static_assert(STACK_READ_AHEAD >= WORD, "texts on the stack are read a word at a time");
 
-uint64_t load_word(const uint8_t* p) {
-  uint64_t w;
-  std::memcpy(&w, p, WORD);
-  return w;
-}
-void store_word(uint8_t* p, uint64_t w) { std::memcpy(p, &w, WORD); }
-uint64_t zero_bytes(uint64_t w) { return (w - ONES) & ~w & HIGHS; }
-size_t first_flagged(uint64_t m) { return static_cast<size_t>(std::countr_zero(m)) / 8; }
 
 // Reads tokens in the blank-returning mode up to ',', a blank run or the
 // end, and pushes the argument's text from `from`, its first token, with its
@@ -237,6 +219,7 @@ void macro_call(Run& run, const macro_entry* m) {
   }
   st.frame.expanding = true;
   st.frame.read_pos = {m->body, 0};
+  run.plans.get(m->body, m->formal_count, m->local_count);
 }
 
 const uint8_t* substitute_into(const Run& run, const uint8_t* p, uint8_t* out, const uint8_t* room_end,
@@ -264,25 +247,8 @@ const uint8_t* substitute_into(const Run& run, const uint8_t* p, uint8_t* out, c
       } else {
         // Texts are short: copied up to their terminator without measuring them first.
         uint16_t off = (k >= 1 && k <= FRAME_TEXTS) ? texts[k - 1] : 0;
-        const uint8_t* text = run.stack.text_at(off);
-        if constexpr (WORD_COPY) {
-          while (room_end - out >= static_cast<ptrdiff_t>(WORD)) {
-            uint64_t w = load_word(text);
-            store_word(out, w);
-            if (uint64_t m = zero_bytes(w)) {
-              size_t n = first_flagged(m);
-              text += n;
-              out += n;
-              break;
-            }
-            text += WORD;
-            out += WORD;
-          }
-        }
-        for (; *text != 0; ++text) {
-          if (out == room_end) return nullptr;
-          *out++ = *text;
-        }
+        out = copy_text(out, room_end, run.stack.text_at(off));
+        if (!out) return nullptr;
         after_ref = true;
       }
       continue;

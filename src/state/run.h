@@ -53,6 +53,7 @@
 #include "diagnostics/error.h"
 #include "input/input_state.h"
 #include "input/scanner.h"
+#include "macros/body_plan.h"
 #include "macros/define.h"
 #include "macros/expansion_stack.h"
 #include "output/output_block.h"
@@ -119,6 +120,8 @@ struct Run {
   // Last: placed among the members above, it moved them and slowed the
   // statement loop measurably.
   TargetState target;  // the assembler the expansion file is for, and its line map
+
+  BodyPlans plans;  // replay plans of the macro bodies
 };
 
 }  // namespace mxp

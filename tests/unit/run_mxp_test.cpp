@@ -63,12 +63,15 @@ TEST_F(RunMxp, AnOutputBoundIsAFailedWrite) {
   EXPECT_LE(expansion().size(), 50000u);
 }
 
-// Plain lines of an expansion are substituted straight into the output
-// block; a run under a line bound takes every line through the statement
-// loop one by one. Both must write the same bytes. The source makes an
-// expansion of several blocks, with lines that end just before, on and after
-// a block's end, a hidden comment line, a statement line among plain ones,
-// and a line of over half a block.
+// Plain lines of an expansion are built straight into the output block,
+// from the macro's plan where the label and operation do not depend on the
+// arguments; a run under a line bound takes every line through the
+// statement loop one by one. Both must write the same bytes. The source
+// makes an expansion of several blocks, with lines that end just before, on
+// and after a block's end, hidden comment lines (one of them begun by an
+// argument), statement lines among plain ones, labels and operations made
+// of local labels, arguments and '&', an operation that becomes a macro
+// between two calls, and a line of over half a block.
 TEST_F(RunMxp, PlainExpansionLinesWriteWhatLineByLineWrites) {
   std::string big(40000, 'x');
   std::string source =
@@ -80,8 +83,18 @@ TEST_F(RunMxp, PlainExpansionLinesWriteWhatLineByLineWrites) {
       "\t%ENDM\r\n"
       "W\t%MACRO T\r\n"
       "\tdb T, T, T, T\r\n"
+      "\t%ENDM\r\n"
+      "N\t%MACRO P\r\n"
+      "\t%LOCAL LL\r\n"
+      "LL:\tinner P\r\n"
+      "LL&P:\tinner P\r\n"
+      "P\tdb 1\r\n"
+      "\tmov&P ax\r\n"
+      "\tP\r\n"
+      "\tTEQ&P 1\r\n"
       "\t%ENDM\r\n";
   for (int i = 0; i < 6000; ++i) source += "\tM\tL" + std::to_string(i) + ", " + std::string(i % 97, 'q') + "\r\n";
+  source += "\tN\tx\r\n\tN\t<^;y>\r\nINNER\t%MACRO X\r\n\tdb 'inner', X\r\n\t%ENDM\r\n\tN\tz\r\n";
   source += "\tW\t" + big + "\r\n\tM\tZ, 1\r\n\tEND\r\n";
   dir_.write("T.ASM", source);
   RunLimits line_by_line;
@@ -91,6 +104,8 @@ TEST_F(RunMxp, PlainExpansionLinesWriteWhatLineByLineWrites) {
   ASSERT_EQ(run({"T.ASM", "QUIET"}), 0);
   ASSERT_GT(expected.size(), 3 * 256 * 1024u);
   EXPECT_EQ(expected.find("hides\r\nL"), std::string::npos);
+  EXPECT_EQ(expected.find(";y\tdb 1"), std::string::npos);
+  EXPECT_NE(expected.find("\tdb 'inner', z"), std::string::npos);
   EXPECT_TRUE(expansion() == expected);
 }
 

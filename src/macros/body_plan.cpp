@@ -1,0 +1,161 @@
+#include "macros/body_plan.h"
+
+#include <algorithm>
+
+#include "input/lexemes.h"
+#include "macros/body.h"
+#include "macros/expansion_stack.h"
+#include "macros/word_copy.h"
+#include "state/run.h"
+
+namespace mxp {
+namespace {
+
+static_assert(PLAN_READ_AHEAD >= WORD, "literal runs are read a word at a time");
+
+// Bytes whose replay depends on the references around them.
+bool varies(uint8_t c) { return c == REF || c == LITERAL_AMP || c == '&'; }
+
+const uint8_t* skip_blanks(const uint8_t* p) {
+  while (char_class[*p] == CC_BLANK) ++p;
+  return p;
+}
+
+// The shape of a stored line's label and operation, walked as the plain-line
+// test walks a line. A local label's text is "??" and digits, a name, so a
+// reference to one keeps a label a name; any other reference, or an '&'
+// that may join, leaves the answer to the substituted line.
+struct ShapeWalk {
+  int first_local;  // parameter numbers of the local labels
+  int last_local;
+
+  bool local_ref(const uint8_t* p) const { return p[0] == REF && p[1] >= first_local && p[1] <= last_local; }
+
+  void run(const uint8_t* body, const uint8_t* p, PlanLine& line) const {
+    line.shape = SHAPE_SUBSTITUTED;
+    if (char_class[*p] == CC_IDENT || local_ref(p)) {
+      for (;;) {
+        if (has_flag(*p, CF_IDENT)) ++p;
+        else if (local_ref(p)) p += 2;
+        else break;
+      }
+      if (varies(*p)) return;
+      p = skip_blanks(p);
+      if (*p == ':') p = skip_blanks(p + 1);
+    } else {
+      if (varies(*p)) return;
+      p = skip_blanks(p);
+    }
+    if (varies(*p)) return;
+    switch (char_class[*p]) {
+      case CC_IDENT: {
+        const uint8_t* end = p;
+        while (has_flag(*end, CF_IDENT)) ++end;
+        if (varies(*end)) return;
+        line.shape = SHAPE_OPERATION;
+        line.op_offset = static_cast<uint32_t>(p - body);
+        line.op_len = static_cast<uint16_t>(end - p);
+        return;
+      }
+      case CC_LINE_END:
+      case CC_COMMENT:
+        line.shape = SHAPE_NO_OPERATION;
+        return;
+      default:
+        line.shape = SHAPE_OTHER;
+        return;
+    }
+  }
+};
+
+// Reads one stored line into the plan, as substitution replays it: literal
+// bytes gather until a reference ends an item. Returns the next line.
+const uint8_t* plan_line(BodyPlan& plan, const uint8_t* body, const uint8_t* p, const ShapeWalk& walk) {
+  PlanLine line{};
+  line.offset = static_cast<uint32_t>(p - body);
+  line.first_item = static_cast<uint32_t>(plan.items.size());
+  line.comment = *p == ';';
+  walk.run(body, p, line);
+  size_t literal = plan.bytes.size();
+  auto end_item = [&](uint8_t ref) {
+    plan.items.push_back({static_cast<uint32_t>(literal), static_cast<uint16_t>(plan.bytes.size() - literal), ref});
+    literal = plan.bytes.size();
+  };
+  bool after_ref = false;
+  for (;;) {
+    uint8_t b = *p;
+    if (b == REF) {
+      uint8_t k = p[1];
+      p += 2;
+      if (k >= ESCAPE_BASE) {
+        plan.bytes.push_back(static_cast<uint8_t>(k - ESCAPE_BASE));
+        after_ref = false;
+      } else {
+        end_item(k);
+        after_ref = true;
+      }
+      continue;
+    }
+    ++p;
+    if (b == '\n') {
+      plan.bytes.push_back(b);
+      break;
+    }
+    if (b == LITERAL_AMP) plan.bytes.push_back('&');
+    else if (b != '&' || !(after_ref || (p[0] == REF && p[1] < ESCAPE_BASE))) plan.bytes.push_back(b);
+    after_ref = false;
+  }
+  end_item(0);
+  line.item_count = static_cast<uint16_t>(plan.items.size() - line.first_item);
+  line.next = static_cast<uint32_t>(p - body);
+  plan.lines.push_back(line);
+  return p;
+}
+
+}  // namespace
+
+const PlanLine* BodyPlan::line_at(uint32_t offset) const {
+  if (cursor_ < lines.size() && lines[cursor_].offset == offset) return &lines[cursor_++];
+  auto it = std::lower_bound(lines.begin(), lines.end(), offset,
+                             [](const PlanLine& l, uint32_t off) { return l.offset < off; });
+  if (it == lines.end() || it->offset != offset) return nullptr;
+  cursor_ = static_cast<uint32_t>(it - lines.begin()) + 1;
+  return &*it;
+}
+
+std::unique_ptr<BodyPlan> make_plan(const uint8_t* body, int formals, int locals) {
+  auto plan = std::make_unique<BodyPlan>();
+  ShapeWalk walk{formals + 1, std::min(formals + locals, FRAME_TEXTS)};
+  for (const uint8_t* p = body; *p != 0;) p = plan_line(*plan, body, p, walk);
+  plan->bytes.resize(plan->bytes.size() + PLAN_READ_AHEAD, 0);
+  return plan;
+}
+
+const BodyPlan* BodyPlans::get(const uint8_t* body, int formals, int locals) {
+  if (body != last_body_) {
+    std::unique_ptr<BodyPlan>& plan = plans_[body];
+    if (!plan) plan = make_plan(body, formals, locals);
+    last_body_ = body;
+    last_plan_ = plan.get();
+  }
+  return last_plan_;
+}
+
+uint8_t* replay_plan_line(const Run& run, const BodyPlan& plan, const PlanLine& line, uint8_t* out,
+                          const uint8_t* room_end) {
+  const uint16_t* texts = run.stack.frame.texts;
+  const PlanItem* item = plan.items.data() + line.first_item;
+  for (const PlanItem* end = item + line.item_count; item != end; ++item) {
+    out = copy_run(out, room_end, plan.bytes.data() + item->literal, item->literal_len);
+    if (!out) return nullptr;
+    if (item->ref) {
+      uint8_t k = item->ref;
+      uint16_t off = k <= FRAME_TEXTS ? texts[k - 1] : 0;
+      out = copy_text(out, room_end, run.stack.text_at(off));
+      if (!out) return nullptr;
+    }
+  }
+  return out;
+}
+
+}  // namespace mxp
