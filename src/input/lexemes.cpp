@@ -1,5 +1,6 @@
 #include "input/lexemes.h"
 
+#include <bit>
 #include <cstring>
 
 #include "diagnostics/error.h"
@@ -122,7 +123,6 @@ constexpr bool fit_blocks(const Keyword (&rows)[N]) {
 static_assert(fit_blocks(operator_rows) && fit_blocks(directive_rows), "a keyword and a zero fill one block");
 
 constexpr auto operator_blocks = name_blocks(operator_rows);
-constexpr auto directive_blocks = name_blocks(directive_rows);
 
 template <size_t N>
 constexpr std::array<IndexEntry, HASH_SIZE> make_index(const Keyword (&rows)[N]) {
@@ -147,6 +147,18 @@ const Keyword* lookup(const Keyword (&rows)[N], const std::array<KeywordBlock, N
   return nullptr;
 }
 
+// The rows' names as words: byte i of a name is bits 8i to 8i+7, the rest
+// zero; scan_directive builds a line's word the same way.
+template <size_t N>
+constexpr std::array<uint64_t, N> name_words(const Keyword (&rows)[N]) {
+  std::array<uint64_t, N> words{};
+  for (size_t i = 0; i < N; ++i)
+    for (size_t j = 0; rows[i].name[j]; ++j) words[i] |= uint64_t{static_cast<uint8_t>(rows[i].name[j])} << (8 * j);
+  return words;
+}
+
+constexpr auto directive_words = name_words(directive_rows);
+
 constexpr std::array<uint8_t, 256> make_upper() {
   std::array<uint8_t, 256> t{};
   for (unsigned c = 0; c < 256; ++c) t[c] = upper_ascii(static_cast<uint8_t>(c));
@@ -163,8 +175,39 @@ const std::array<uint8_t, 256> char_flags = make_flags();
 const Keyword* find_operator(const char* name, uint16_t key) {
   return lookup(operator_rows, operator_blocks, operator_index, name, key);
 }
-const Keyword* find_directive(const char* name, uint16_t key) {
-  return lookup(directive_rows, directive_blocks, directive_index, name, key);
+
+uint16_t scan_directive(Run& run, const uint8_t* percent) {
+  const uint8_t* name = percent + 1;
+  // No directive fills a word: a longer name is none.
+  uint64_t word = 0;
+  uint16_t h = 0;
+  size_t len = 0;
+  for (; has_flag(name[len], CF_IDENT); ++len) {
+    if (len == KEYWORD_BYTES - 1) return 0;
+    uint8_t c = upper_case[name[len]];
+    word |= uint64_t{c} << (8 * len);
+    h = static_cast<uint16_t>((h << 4) + c);
+  }
+  const IndexEntry& e = directive_index[h % HASH_SIZE];
+  for (int i = e.first; i < e.first + e.count; ++i) {
+    if (directive_words[static_cast<size_t>(i)] != word) continue;
+    // What copy_ident and scan_token leave for a directive.
+    ScanState& s = run.scan;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(s.tok_text, &word, KEYWORD_BYTES);
+    } else {
+      for (size_t j = 0; j < KEYWORD_BYTES; ++j) s.tok_text[j] = static_cast<char>(word >> (8 * j));
+    }
+    std::memset(s.tok_text + KEYWORD_BYTES, 0, KEYWORD_BYTES);
+    s.tok_text_len = static_cast<uint16_t>(len);
+    s.tok_len = static_cast<uint16_t>(len + 1);
+    s.tok_key = h;
+    s.tok_bucket = static_cast<uint8_t>(h % HASH_SIZE);
+    s.tok_start = percent;
+    run.in.scan_pos = name + len;
+    return directive_rows[i].token;
+  }
+  return 0;
 }
 
 const uint8_t* copy_ident(Run& run, const uint8_t* p) {

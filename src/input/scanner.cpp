@@ -106,12 +106,8 @@ uint16_t scan_token(Run& run) {
       return dollar(run, p, q);
     case CC_PERCENT:
       if (has_flag(*q, CF_IDENT)) {
-        const uint8_t* after = copy_ident(run, q);
-        if (const Keyword* k = find_directive(s.tok_text, s.tok_key)) {
-          run.in.scan_pos = after;
-          s.tok_len = static_cast<uint16_t>(s.tok_len + 1);
-          return k->token;
-        }
+        if (uint16_t t = scan_directive(run, p)) return t;
+        copy_ident(run, q);  // a lone '%' still leaves the word's text
       }
       break;
     case CC_AT:
