@@ -96,11 +96,10 @@ TEST_F(Statements, HeadTakesTheLabelAndItsColon) {
 // for a line that is not plain it must leave what statement_head leaves.
 TEST(Heads, NextStatementAgreesWithStatementHead) {
   const char* lines[] = {
-      "\t%IF\tC1",     "\t%if x ;c",     "%IF 1",          "  \t%ENDIF",      "\t%ELSE;x",       "\t%ENDREPT",
-      "\t%include 'a'", "\t%DEFAULT",     "\t%ENDREPTX",   "\t%INCLUDES",     "\t%IFX 1",        "\t%FOO",
-      "\t% IF",         "\t%10",          "\t%END",        "\t%AND 1",        "L\t%IF 1",        "L: %ELSE",
-      "\t%MACRO",       "\t%",            "\t%%IF",        "\tEND",           "$SETLN(X)",        "\t'a'",
-      "L%IF 1",          " %ELSEIF 1",      "\t%ENDM",
+      "\t%IF\tC1",  "\t%if x ;c",  "%IF 1",       "  \t%ENDIF", "\t%ELSE;x",  "\t%ENDREPT", "\t%include 'a'",
+      "\t%DEFAULT", "\t%ENDREPTX", "\t%INCLUDES", "\t%IFX 1",   "\t%FOO",     "\t% IF",     "\t%10",
+      "\t%END",     "\t%AND 1",    "L\t%IF 1",    "L: %ELSE",   "\t%MACRO",   "\t%",        "\t%%IF",
+      "\tEND",      "$SETLN(X)",   "\t'a'",       "L%IF 1",     " %ELSEIF 1", "\t%ENDM",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);

@@ -188,7 +188,8 @@ TEST(Keywords, NearMissesAreNames) {
     t.set_line(std::string(" ") + word);
     EXPECT_EQ(scan_token(t.run()), TOK_NAME);
   }
-  for (const char* word : {"%ENDMAC", "%IFX", "%ELS", "%GENSYMS", "%ENDREPTS", "%includex", "%DEFAULT_", "%IF.", "%I"}) {
+  for (const char* word :
+       {"%ENDMAC", "%IFX", "%ELS", "%GENSYMS", "%ENDREPTS", "%includex", "%DEFAULT_", "%IF.", "%I"}) {
     SCOPED_TRACE(word);
     test::TestRun t;
     t.set_line(std::string(" ") + word);
