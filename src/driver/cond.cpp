@@ -38,22 +38,30 @@ void end_in_skip(Run& run, uint16_t err) {
 // %ELSEIF ended the call and skipping must go on.
 bool skip_if_block(Run& run, bool alternatives) {
   for (int16_t nesting = 1;;) {
-    uint16_t t = next_statement(run);
-    if (is_if_opener(t)) {
-      ++nesting;
-    } else if (t == TOK_ELSE && nesting == 1 && alternatives) {
-      finish_statement(run);
-      return false;
-    } else if (t == TOK_ELSEIF && nesting == 1 && alternatives) {
-      uint16_t cond = eval_cond(run);
-      if (scan_token(run) != TOK_EOS) queue_err(run, W_JUNK);
-      finish_statement(run);
-      return cond == 0;
-    } else if (t == TOK_ENDIF) {
-      --nesting;
-    } else if (t == TOK_END) {
-      end_in_skip(run, E_ENDIF_MISSING);
-      return false;
+    switch (uint16_t t = next_statement(run)) {
+      case TOK_ELSE:
+        if (nesting == 1 && alternatives) {
+          finish_statement(run);
+          return false;
+        }
+        break;
+      case TOK_ELSEIF:
+        if (nesting == 1 && alternatives) {
+          uint16_t cond = eval_cond(run);
+          if (scan_token(run) != TOK_EOS) queue_err(run, W_JUNK);
+          finish_statement(run);
+          return cond == 0;
+        }
+        break;
+      case TOK_ENDIF:
+        --nesting;
+        break;
+      case TOK_END:
+        end_in_skip(run, E_ENDIF_MISSING);
+        return false;
+      default:
+        if (is_if_opener(t)) ++nesting;
+        break;
     }
     finish_statement(run);
     if (nesting == 0) return false;

@@ -6,6 +6,7 @@
 #include "diagnostics/error.h"
 #include "driver/cond.h"
 #include "driver/plain_lines.h"
+#include "input/lexemes.h"
 #include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/define.h"
@@ -161,6 +162,17 @@ uint16_t next_statement(Run& run) {
     run.head.label_seen = false;
     run.in.scan_pos = op_end;
     return TOK_EOS;
+  }
+  // A directive without a label, the next most common statement, is taken
+  // here as line_head would take it, when one blank stands before it as
+  // it mostly does. (A line here has a byte before its line end: empty
+  // lines are plain.)
+  const uint8_t* p = run.in.line_start;
+  if (p[1] == '%' && char_class[p[0]] == CC_BLANK && has_flag(p[2], CF_IDENT) && run.scan.skip_blanks) {
+    if (uint16_t t = scan_directive(run, p + 1)) {
+      run.head.label_seen = false;
+      return t;
+    }
   }
   return line_head(run);
 }

@@ -1,5 +1,6 @@
 #include "input/lexemes.h"
 
+#include <bit>
 #include <cstring>
 
 #include "diagnostics/error.h"
@@ -59,7 +60,7 @@ constexpr std::array<uint8_t, 256> make_flags() {
 }
 
 // Stored in the order of their hash values; the index below is built from
-// the rows, and the static_asserts hold the rows to that order.
+// the rows, and the static_assert holds the rows to that order.
 constexpr Keyword operator_rows[] = {
     {"CHARS", TOK_CHARS, 0, 0},    {"LOW", TOK_OPERATOR, 6, 11}, {"NE", TOK_OPERATOR, 13, 6},
     {"NOT", TOK_OPERATOR, 10, 10}, {"GT", TOK_OPERATOR, 16, 6},  {"TO", TOK_TO, 0, 0},
@@ -71,6 +72,7 @@ constexpr Keyword operator_rows[] = {
     {"END", TOK_END, 0, 0},        {"GE", TOK_OPERATOR, 17, 6},
 };
 
+// Found through a perfect hash of their names: any order.
 constexpr Keyword directive_rows[] = {
     {"ENDM", TOK_ENDM, 0, 0},       {"GENSYM", TOK_LOCAL, 0, 0},  {"SET", TOK_SET, 0, 0},
     {"IFEQ", TOK_IFEQ, 0, 0},       {"MACRO", TOK_MACRO, 0, 0},   {"SWITCH", TOK_SWITCH, 0, 0},
@@ -92,7 +94,6 @@ constexpr bool in_hash_order(const Keyword (&rows)[N]) {
   return true;
 }
 static_assert(in_hash_order(operator_rows), "operator rows must stay in hash order");
-static_assert(in_hash_order(directive_rows), "directive rows must stay in hash order");
 
 struct IndexEntry {
   uint8_t first;  // first row with this hash
@@ -122,7 +123,6 @@ constexpr bool fit_blocks(const Keyword (&rows)[N]) {
 static_assert(fit_blocks(operator_rows) && fit_blocks(directive_rows), "a keyword and a zero fill one block");
 
 constexpr auto operator_blocks = name_blocks(operator_rows);
-constexpr auto directive_blocks = name_blocks(directive_rows);
 
 template <size_t N>
 constexpr std::array<IndexEntry, HASH_SIZE> make_index(const Keyword (&rows)[N]) {
@@ -136,7 +136,6 @@ constexpr std::array<IndexEntry, HASH_SIZE> make_index(const Keyword (&rows)[N])
 }
 
 constexpr auto operator_index = make_index(operator_rows);
-constexpr auto directive_index = make_index(directive_rows);
 
 template <size_t N>
 const Keyword* lookup(const Keyword (&rows)[N], const std::array<KeywordBlock, N>& blocks,
@@ -146,6 +145,58 @@ const Keyword* lookup(const Keyword (&rows)[N], const std::array<KeywordBlock, N
     if (std::memcmp(blocks[static_cast<size_t>(i)].data(), name, KEYWORD_BYTES) == 0) return &rows[i];
   return nullptr;
 }
+
+// A name of at most KEYWORD_BYTES - 1 characters as a word: character i is
+// bits 8i to 8i+7, the rest zero.
+constexpr uint64_t name_word(const char* name) {
+  uint64_t word = 0;
+  for (size_t j = 0; name[j]; ++j) word |= uint64_t{static_cast<uint8_t>(name[j])} << (8 * j);
+  return word;
+}
+
+// The directives by a perfect hash of their words: the top bits of the word
+// times a constant that gives every directive a slot of its own (found by
+// trying constants; the static_assert below holds it to that).
+constexpr uint64_t DIRECTIVE_MULTIPLIER = 0x15c0cdd59836404d;
+constexpr unsigned DIRECTIVE_SLOT_BITS = 6;
+
+constexpr size_t directive_slot(uint64_t word) {
+  return static_cast<size_t>((word * DIRECTIVE_MULTIPLIER) >> (64 - DIRECTIVE_SLOT_BITS));
+}
+
+struct DirectiveSlot {
+  uint64_t word;  // the directive's name as a word, 0 for a free slot
+  uint16_t token;
+  uint16_t key;  // name_key of the name
+};
+
+using DirectiveSlots = std::array<DirectiveSlot, size_t{1} << DIRECTIVE_SLOT_BITS>;
+
+constexpr DirectiveSlots make_directive_slots() {
+  DirectiveSlots slots{};
+  for (const Keyword& k : directive_rows)
+    slots[directive_slot(name_word(k.name))] = {name_word(k.name), k.token, name_key(k.name)};
+  return slots;
+}
+
+constexpr DirectiveSlots directive_slots = make_directive_slots();
+
+constexpr bool every_directive_has_a_slot() {
+  for (const Keyword& k : directive_rows)
+    if (directive_slots[directive_slot(name_word(k.name))].word != name_word(k.name)) return false;
+  return true;
+}
+static_assert(every_directive_has_a_slot(), "two directives share a slot: pick another multiplier");
+
+// Upper-cases the identifier characters of a word: among them the bytes
+// from 'a' (0x61) up are the lower-case letters, and adding 0x1F sets the
+// top bit of exactly those bytes, with no carry into the next.
+constexpr uint64_t upper_ident_word(uint64_t word) {
+  constexpr uint64_t ONES = 0x0101010101010101;
+  uint64_t lower = ((word + 0x1F * ONES) & (0x80 * ONES)) >> 2;  // 0x20 in each lower-case byte
+  return word - lower;
+}
+static_assert(upper_ident_word(name_word("aZz_.?09")) == name_word("AZZ_.?09"));
 
 constexpr std::array<uint8_t, 256> make_upper() {
   std::array<uint8_t, 256> t{};
@@ -163,8 +214,34 @@ const std::array<uint8_t, 256> char_flags = make_flags();
 const Keyword* find_operator(const char* name, uint16_t key) {
   return lookup(operator_rows, operator_blocks, operator_index, name, key);
 }
-const Keyword* find_directive(const char* name, uint16_t key) {
-  return lookup(directive_rows, directive_blocks, directive_index, name, key);
+
+uint16_t scan_directive(Run& run, const uint8_t* percent) {
+  const uint8_t* name = percent + 1;
+  // No directive fills a word: a longer name is none.
+  uint64_t word = 0;
+  size_t len = 0;
+  for (; has_flag(name[len], CF_IDENT); ++len) {
+    if (len == KEYWORD_BYTES - 1) return 0;
+    word |= uint64_t{name[len]} << (8 * len);
+  }
+  word = upper_ident_word(word);
+  const DirectiveSlot& d = directive_slots[directive_slot(word)];
+  if (d.word != word) return 0;
+  // What copy_ident and scan_token leave for a directive.
+  ScanState& s = run.scan;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(s.tok_text, &word, KEYWORD_BYTES);
+  } else {
+    for (size_t j = 0; j < KEYWORD_BYTES; ++j) s.tok_text[j] = static_cast<char>(word >> (8 * j));
+  }
+  std::memset(s.tok_text + KEYWORD_BYTES, 0, KEYWORD_BYTES);
+  s.tok_text_len = static_cast<uint16_t>(len);
+  s.tok_len = static_cast<uint16_t>(len + 1);
+  s.tok_key = d.key;
+  s.tok_bucket = static_cast<uint8_t>(d.key % HASH_SIZE);
+  s.tok_start = percent;
+  run.in.scan_pos = name + len;
+  return d.token;
 }
 
 const uint8_t* copy_ident(Run& run, const uint8_t* p) {

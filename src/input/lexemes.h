@@ -73,11 +73,14 @@ struct Keyword {
 // block of this many bytes.
 constexpr size_t KEYWORD_BYTES = 8;
 
-// Rows of the operator and directive tables, or nullptr. name is tok_text
-// as copy_ident leaves it, zero from its end to KEYWORD_BYTES; key is its
-// name_key.
+// The row of the operator table, or nullptr. name is tok_text as copy_ident
+// leaves it, zero from its end to KEYWORD_BYTES; key is its name_key.
 const Keyword* find_operator(const char* upper_name, uint16_t key);
-const Keyword* find_directive(const char* upper_name, uint16_t key);
+
+// The directive token of the '%' word at percent, with the scanner's state
+// left as scan_token leaves it for that token; 0, and nothing changed, when
+// the word is no directive.
+uint16_t scan_directive(Run& run, const uint8_t* percent);
 
 // Copies the identifier at p into tok_text, upper-cased, cut to 32
 // characters and followed by zeros up to KEYWORD_BYTES, and leaves its

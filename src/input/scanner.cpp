@@ -4,6 +4,13 @@
 #include "input/lexemes.h"
 #include "state/run.h"
 
+// Kept out of scan_token, whose common tokens need no stack frame.
+#if defined(__GNUC__)
+#define NOINLINE __attribute__((noinline))
+#else
+#define NOINLINE
+#endif
+
 namespace mxp {
 namespace {
 
@@ -26,7 +33,7 @@ uint16_t prefixed_number(Run& run, const uint8_t* q, uint8_t flag, unsigned radi
   return value;
 }
 
-uint16_t dollar(Run& run, const uint8_t* p, const uint8_t* q) {
+NOINLINE uint16_t dollar(Run& run, const uint8_t* p, const uint8_t* q) {
   ScanState& s = run.scan;
   if (p == run.in.line_start) {
     run.in.scan_pos = q;
@@ -52,6 +59,54 @@ uint16_t dollar(Run& run, const uint8_t* p, const uint8_t* q) {
   return TOK_NUMBER;
 }
 
+uint16_t one_char_token(Run& run, const uint8_t* p) {
+  run.scan.tok_len = 1;
+  run.in.scan_pos = p + 1;
+  return *p;
+}
+
+NOINLINE uint16_t name_token(Run& run, const uint8_t* p) {
+  ScanState& s = run.scan;
+  run.in.scan_pos = copy_ident(run, p);
+  if (p == run.in.line_start) return TOK_LABEL;
+  if (s.tok_len <= 5) {
+    if (const Keyword* k = find_operator(s.tok_text, s.tok_key)) {
+      s.tok_value = k->op_code;
+      s.tok_prec = static_cast<uint8_t>(k->prec);
+      return k->token;
+    }
+  }
+  return TOK_NAME;
+}
+
+NOINLINE uint16_t number_token(Run& run, const uint8_t* p) {
+  run.scan.tok_value = scan_number(run, p);
+  return TOK_NUMBER;
+}
+
+NOINLINE uint16_t string_token(Run& run, const uint8_t* p) {
+  run.scan.tok_quote = *p;
+  scan_string(run, *p, p + 1);
+  return TOK_STRING;
+}
+
+NOINLINE uint16_t percent_token(Run& run, const uint8_t* p) {
+  if (uint16_t t = scan_directive(run, p)) return t;
+  copy_ident(run, p + 1);  // a lone '%' still leaves the word's text
+  return one_char_token(run, p);
+}
+
+// '@' octal and '&' decimal numbers; either character alone is itself.
+NOINLINE uint16_t prefixed_token(Run& run, const uint8_t* p) {
+  bool octal = char_class[*p] == CC_AT;
+  bool empty = false;
+  uint16_t v = octal ? prefixed_number(run, p + 1, CF_OCTAL, 8, AT_DIGITS_MAX, empty)
+                     : prefixed_number(run, p + 1, CF_DECIMAL, 10, AMPERSAND_DIGITS_MAX, empty);
+  if (empty) return one_char_token(run, p);
+  run.scan.tok_value = v;
+  return TOK_NUMBER;
+}
+
 }  // namespace
 
 void unscan(Run& run) { run.in.scan_pos = run.scan.tok_start; }
@@ -74,62 +129,34 @@ uint16_t scan_token(Run& run) {
       return TOK_BLANKS;
     }
   }
+  // Every token that needs more than a few instructions is finished by a
+  // call in tail position, which keeps this dispatch free of saved registers.
   uint8_t c = *p;
-  const uint8_t* q = p + 1;
   switch (char_class[c]) {
-    case CC_IDENT: {
-      run.in.scan_pos = copy_ident(run, p);
-      if (p == run.in.line_start) return TOK_LABEL;
-      if (s.tok_len <= 5) {
-        if (const Keyword* k = find_operator(s.tok_text, s.tok_key)) {
-          s.tok_value = k->op_code;
-          s.tok_prec = static_cast<uint8_t>(k->prec);
-          return k->token;
-        }
-      }
-      return TOK_NAME;
-    }
+    case CC_IDENT:
+      return name_token(run, p);
     case CC_LINE_END:
       return TOK_EOS;
     case CC_COMMENT:
       if (run.opt.expandcomments && s.in_body) break;
       return TOK_EOS;
     case CC_DIGIT:
-      s.tok_value = scan_number(run, p);
-      return TOK_NUMBER;
+      return number_token(run, p);
     case CC_SQUOTE:
     case CC_DQUOTE:
-      s.tok_quote = c;
-      scan_string(run, c, q);
-      return TOK_STRING;
+      return string_token(run, p);
     case CC_DOLLAR:
-      return dollar(run, p, q);
+      return dollar(run, p, p + 1);
     case CC_PERCENT:
-      if (has_flag(*q, CF_IDENT)) {
-        const uint8_t* after = copy_ident(run, q);
-        if (const Keyword* k = find_directive(s.tok_text, s.tok_key)) {
-          run.in.scan_pos = after;
-          s.tok_len = static_cast<uint16_t>(s.tok_len + 1);
-          return k->token;
-        }
-      }
+      if (has_flag(p[1], CF_IDENT)) return percent_token(run, p);
       break;
     case CC_AT:
-    case CC_AMPERSAND: {
-      bool octal = char_class[c] == CC_AT;
-      bool empty = false;
-      uint16_t v = octal ? prefixed_number(run, q, CF_OCTAL, 8, AT_DIGITS_MAX, empty)
-                         : prefixed_number(run, q, CF_DECIMAL, 10, AMPERSAND_DIGITS_MAX, empty);
-      if (empty) return c;
-      s.tok_value = v;
-      return TOK_NUMBER;
-    }
+    case CC_AMPERSAND:
+      return prefixed_token(run, p);
     default:
       break;
   }
-  s.tok_len = 1;
-  run.in.scan_pos = q;
-  return c;
+  return one_char_token(run, p);
 }
 
 }  // namespace mxp

@@ -469,9 +469,79 @@ uint16_t Parser::evaluate() {
   return result;
 }
 
+const uint8_t* skip_blanks(const uint8_t* p) {
+  while (char_class[*p] == CC_BLANK) ++p;
+  return p;
+}
+
+// True when scan_token at p gives TOK_EOS.
+bool ends_statement(const Run& run, const uint8_t* p) {
+  uint8_t k = char_class[*p];
+  return k == CC_LINE_END || (k == CC_COMMENT && !(run.opt.expandcomments && run.scan.in_body));
+}
+
+// Most expressions are one name or one decimal number and nothing after
+// it. Such an expression is evaluated here with the outcome of the parser:
+// its value, forward_ref, its one possible warning, and the scanner and
+// evaluator left as the parser leaves them (the end of the statement read
+// and put back). False, with nothing changed, for any other expression.
+bool single_operand(Run& run, uint16_t& value) {
+  ScanState& s = run.scan;
+  Evaluator& ev = run.eval;
+  if (!s.skip_blanks) return false;
+  const uint8_t* p = skip_blanks(run.in.scan_pos);
+  const uint8_t* e = p;
+  bool name = char_class[*p] == CC_IDENT;
+  if (name) {
+    if (p == run.in.line_start) return false;  // a label
+    while (has_flag(*e, CF_IDENT)) ++e;
+  } else {
+    // Only digits: no radix suffix, no diagnostic.
+    while (has_flag(*e, CF_DECIMAL)) ++e;
+    if (e == p || has_flag(*e, CF_IDENT)) return false;
+  }
+  const uint8_t* end = skip_blanks(e);
+  if (!ends_statement(run, end)) return false;
+
+  bool forward = false;
+  if (name) {
+    copy_ident(run, p);
+    if (s.tok_len <= 5 && find_operator(s.tok_text, s.tok_key)) return false;
+    if (const sym_entry* sym = run.names.find_sym(s.tok_text, s.tok_key)) {
+      value = sym->value;
+      if ((sym->flags & SYM_UNDEF) && ev.undef_warn) queue_err(run, W_UNDEFINED_SYMBOL | ERR_TEXT, s.tok_text);
+    } else {
+      value = 0;
+      forward = true;
+    }
+  } else {
+    uint16_t v = 0;
+    for (const uint8_t* d = p; d < e; ++d) v = static_cast<uint16_t>(v * 10 + (*d - '0'));
+    value = v;
+    s.tok_value = v;
+  }
+  // The end of the statement, scanned and put back.
+  s.tok_text[0] = 0;
+  s.tok_text_len = 0;
+  s.tok_len = 0;
+  s.tok_start = run.in.scan_pos = end;
+  ev.forward_ref = forward;
+  ev.problem = NO_PROBLEM;
+  ev.prev_operand = false;
+  for (int i = 0; i <= START; ++i) ev.stack[i] = {C_END, 0, 0};
+  ev.stack[START + 1] = {C_VALUE, value, START};
+  ev.top = START + 1;
+  ev.head = START;
+  return true;
+}
+
 }  // namespace
 
-uint16_t eval_expr(Run& run) { return Parser(run).evaluate(); }
+uint16_t eval_expr(Run& run) {
+  uint16_t value = 0;
+  if (single_operand(run, value)) return value;
+  return Parser(run).evaluate();
+}
 
 uint16_t eval_cond(Run& run) {
   uint16_t v = eval_expr(run);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,47 @@ TEST_F(Statements, HeadTakesTheLabelAndItsColon) {
   EXPECT_FALSE(t.run().head.label_seen);
   dispatch_statement(t.run(), TOK_NAME);
   EXPECT_EQ(statement_head(t.run()), TOK_CONTROL);
+}
+
+// next_statement takes some lines by shorter paths than statement_head;
+// for a line that is not plain it must leave what statement_head leaves.
+TEST(Heads, NextStatementAgreesWithStatementHead) {
+  const char* lines[] = {
+      "\t%IF\tC1",  "\t%if x ;c",  "%IF 1",       "  \t%ENDIF", "\t%ELSE;x",  "\t%ENDREPT", "\t%include 'a'",
+      "\t%DEFAULT", "\t%ENDREPTX", "\t%INCLUDES", "\t%IFX 1",   "\t%FOO",     "\t% IF",     "\t%10",
+      "\t%END",     "\t%AND 1",    "L\t%IF 1",    "L: %ELSE",   "\t%MACRO",   "\t%",        "\t%%IF",
+      "\tEND",      "$SETLN(X)",   "\t'a'",       "L%IF 1",     " %ELSEIF 1", "\t%ENDM",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    std::string text = std::string(line) + "\r\n\tEND\r\n";
+    test::TestRun a;
+    a.source(text);
+    std::memset(a.run().scan.tok_text, 'x', 16);  // the text of a longer token before
+    test::TestRun b;
+    b.source(text);
+    std::memset(b.run().scan.tok_text, 'x', 16);
+    a.run().head.label_seen = b.run().head.label_seen = true;  // from a line before
+    uint16_t want = statement_head(a.run());
+    EXPECT_EQ(next_statement(b.run()), want);
+    const ScanState& sa = a.run().scan;
+    const ScanState& sb = b.run().scan;
+    EXPECT_EQ(b.run().head.label_seen, a.run().head.label_seen);
+    EXPECT_STREQ(b.run().head.label_text, a.run().head.label_text);
+    EXPECT_STREQ(sb.tok_text, sa.tok_text);
+    EXPECT_EQ(sb.tok_text_len, sa.tok_text_len);
+    EXPECT_EQ(sb.tok_len, sa.tok_len);
+    EXPECT_EQ(sb.tok_key, sa.tok_key);
+    EXPECT_EQ(sb.tok_start - b.run().in.line_start, sa.tok_start - a.run().in.line_start);
+    EXPECT_EQ(b.run().in.scan_pos - b.run().in.line_start, a.run().in.scan_pos - a.run().in.line_start);
+    // And the rest of the line scans alike.
+    for (uint16_t t = 0; t != TOK_EOS;) {
+      t = scan_token(a.run());
+      EXPECT_EQ(scan_token(b.run()), t);
+      EXPECT_STREQ(sb.tok_text, sa.tok_text);
+    }
+    EXPECT_EQ(b.queued_code(), a.queued_code());
+  }
 }
 
 // Block and conditional statements take no label: the label is reported

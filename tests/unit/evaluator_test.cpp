@@ -138,6 +138,26 @@ const ExprCase EXPR_CASES[] = {
     {"FOO+1", 1, true, 0},
     {"UNDEF+1", 4, false, 1005},
 
+    // One operand and the end of the statement, and near misses.
+    {"FIVE ;x", 5, false, 0},
+    {"five\t ", 5, false, 0},
+    {"UNDEF ;x", 3, false, 1005},
+    {"FOO ;x", 0, true, 0},
+    {"FIVE,", 5, false, 0, ','},
+    {"FIVE FIVE", 5, false, 0, TOK_NAME},
+    {"TO", 0, true, 2019, TOK_TO},
+    {"AND", 0, true, 2019},
+    {"not ;x", 0, true, 2019},
+    {"nul", 0xFFFF, false, 0},
+    {"0042", 42, false, 0},
+    {"65537 ;x", 1, false, 0},
+    {"12G", 12, true, 0, TOK_NAME},  // G is read, and not found
+    {"10H", 16, false, 0},
+    {"101B", 5, false, 0},
+    {"19Q", 17, false, 2002},
+    {"123456H", 0x3456, false, 2001},
+    {"7(", 7, false, 0, '('},
+
     // Repairs, and the one problem reported.
     {"", 0, true, 2019},
     {"(1", 1, false, 2021},
@@ -204,6 +224,60 @@ TEST(Eval, NoUndefinedSymbolWarningWhileUndefWarnIsClear) {
   EXPECT_EQ(eval_expr(e.run()), 4);
   EXPECT_FALSE(e.run().eval.forward_ref);
   EXPECT_EQ(e.diag(), 0);
+}
+
+// The parser puts the end of the statement back: the scanner is left at it
+// with nothing in hand, whatever the expression.
+TEST(Eval, LeavesTheScannerAtTheEndOfTheStatement) {
+  for (const char* expr : {"FIVE", "FIVE  ", "UNDEF ;x", "FOO", "12\t;x", "(FIVE)  ;x", "1+FIVE", "NUL"}) {
+    SCOPED_TRACE(expr);
+    ExprLine e(expr);
+    e.run().scan.tok_value = 99;
+    eval_expr(e.run());
+    const ScanState& s = e.run().scan;
+    std::string line = std::string(" ") + expr;
+    size_t end = line.find(';') == std::string::npos ? line.size() : line.find(';');  // the comment or the line end
+    EXPECT_EQ(static_cast<size_t>(e.run().in.scan_pos - e.run().in.line_start), end);
+    EXPECT_EQ(s.tok_start, e.run().in.scan_pos);
+    EXPECT_EQ(s.tok_len, 0);
+    EXPECT_STREQ(s.tok_text, "");
+    EXPECT_EQ(s.tok_text_len, 0);
+    EXPECT_EQ(e.run().eval.top, 3);
+    EXPECT_EQ(e.run().eval.prev_operand, false);
+  }
+}
+
+// A name in column 1 is a label, which ends the expression before it starts.
+TEST(Eval, NameInColumnOneIsNoOperand) {
+  ExprLine e("");
+  e.set_line("FIVE");
+  EXPECT_EQ(eval_expr(e.run()), 0);
+  EXPECT_TRUE(e.run().eval.forward_ref);
+  EXPECT_EQ(e.diag(), 2019);
+  EXPECT_EQ(scan_token(e.run()), TOK_LABEL);
+}
+
+// With EXPANDCOMMENTS a ';' in a body being captured is a token, not the
+// end of the statement.
+TEST(Eval, CommentScannedAsCodeEndsTheExpression) {
+  ExprLine e("FIVE ;x");
+  e.run().opt.expandcomments = 1;
+  e.run().scan.in_body = true;
+  EXPECT_EQ(eval_expr(e.run()), 5);
+  EXPECT_EQ(e.diag(), 0);
+  EXPECT_EQ(scan_token(e.run()), ';');
+}
+
+TEST(Eval, UndefinedSymbolAloneWarnsOnlyWhileUndefWarnIsSet) {
+  ExprLine e("UNDEF");
+  e.run().eval.undef_warn = false;
+  EXPECT_EQ(eval_expr(e.run()), 3);
+  EXPECT_FALSE(e.run().eval.forward_ref);
+  EXPECT_EQ(e.diag(), 0);
+  ExprLine w("UNDEF");
+  EXPECT_EQ(eval_expr(w.run()), 3);
+  EXPECT_EQ(w.diag(), 1005);
+  EXPECT_EQ(w.diag_text(), "UNDEF");
 }
 
 struct CondCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "harness.h"
@@ -149,6 +150,36 @@ TEST(Keywords, EveryDirectiveRow) {
   }
 }
 
+// A directive is matched without copy_ident; what it leaves must be what
+// copy_ident leaves for the word, so that nothing after it can tell.
+TEST(Keywords, DirectiveLeavesTheStateOfItsWord) {
+  for (const DirectiveRow& row : DIRECTIVES) {
+    for (const std::string& line : {"%" + lower(row.name) + ",", "  %" + std::string(row.name) + "\t;x"}) {
+      SCOPED_TRACE(line);
+      // Both with the text of an earlier, longer token.
+      test::TestRun word;
+      word.set_line(line);
+      std::memset(word.run().scan.tok_text, 'x', 2 * KEYWORD_BYTES);
+      const uint8_t* percent = word.run().in.line_start + line.find('%');
+      const uint8_t* after = copy_ident(word.run(), percent + 1);
+      test::TestRun t;
+      t.set_line(line);
+      std::memset(t.run().scan.tok_text, 'x', 2 * KEYWORD_BYTES);
+      EXPECT_EQ(scan_token(t.run()), row.token);
+      const ScanState& got = t.run().scan;
+      const ScanState& want = word.run().scan;
+      // The text and the zeros after it that a keyword lookup reads.
+      EXPECT_EQ(std::memcmp(got.tok_text, want.tok_text, want.tok_text_len + KEYWORD_BYTES), 0);
+      EXPECT_EQ(got.tok_text_len, want.tok_text_len);
+      EXPECT_EQ(got.tok_key, want.tok_key);
+      EXPECT_EQ(got.tok_bucket, want.tok_bucket);
+      EXPECT_EQ(got.tok_len, want.tok_len + 1);
+      EXPECT_EQ(got.tok_start - t.run().in.line_start, percent - word.run().in.line_start);
+      EXPECT_EQ(t.run().in.scan_pos - t.run().in.line_start, after - word.run().in.line_start);
+    }
+  }
+}
+
 TEST(Keywords, NearMissesAreNames) {
   // Words sharing a bucket or a prefix with a keyword.
   for (const char* word : {"ORX", "NO", "EN", "ENDX", "TEQU", "CHAR", "HIGHS"}) {
@@ -157,7 +188,8 @@ TEST(Keywords, NearMissesAreNames) {
     t.set_line(std::string(" ") + word);
     EXPECT_EQ(scan_token(t.run()), TOK_NAME);
   }
-  for (const char* word : {"%ENDMAC", "%IFX", "%ELS", "%GENSYMS"}) {
+  for (const char* word :
+       {"%ENDMAC", "%IFX", "%ELS", "%GENSYMS", "%ENDREPTS", "%includex", "%DEFAULT_", "%IF.", "%I"}) {
     SCOPED_TRACE(word);
     test::TestRun t;
     t.set_line(std::string(" ") + word);

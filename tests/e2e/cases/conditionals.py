@@ -93,6 +93,18 @@ TESTS = [
     test("%IFDEF", False, 1006),
     test("%IFDEF IN", False, 1006, note="a keyword is not a name"),
     test("%IFDEF ONE TWO", True, 1004),
+    # One operand and the end of the statement, and its near misses.
+    test("%IF ONE ;comment", True),
+    test("%IF ONE\t", True),
+    test("%IF 0012", True),
+    test("%IF 65536", False, note="decimal numbers wrap to 16 bits"),
+    test("%IF 12G", True, 2018, note="12, then G is read and not found"),
+    test("%IF 10H", True),
+    test("%IF 19Q", True, 2002),
+    test("%IF NUL", True),
+    test("%IF TO", False, 2019),
+    test("%IF ONE,", True, 1004),
+    test("%IF " + NAME32 + "XYZ", False, 2018),
 ]
 
 CASES = TESTS + [
@@ -109,6 +121,13 @@ CASES = TESTS + [
          [";\t%IF 0", ";LAB:  DB 5 ; note", ";", ";; comment", ";\tDB 6\n", ";  \tDB 7",
           ";\t%ENDIF", "\tEND"],
          note="an LF-only line keeps its LF"),
+
+    case("'%' words that are no directive are skipped and passed like other lines",
+         ["\t%IF 0", "\t%IFX", "\t%ENDIFX", "\t%ENDREPTX", "\t%INCLUDES", "\t%Endif",
+          "\t%ENDIFX", "%if 1", "\tDB 1", "%ELSE", "\tDB 2", "%endif", "\tEND"],
+         [";\t%IF 0", ";\t%IFX", ";\t%ENDIFX", ";\t%ENDREPTX", ";\t%INCLUDES", ";\t%Endif",
+          "\t%ENDIFX", ";%if 1", "\tDB 1", ";%ELSE", ";\tDB 2", ";%endif", "\tEND"],
+         note="directives in column 1 count as well"),
 
     # Nesting while skipping: every opener counts, and nested %ELSE,
     # %ELSEIF and %ENDIF lines do not end the skip.
