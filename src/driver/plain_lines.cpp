@@ -23,20 +23,19 @@ const uint8_t* skip_name(const uint8_t* p) {
 }
 
 // END, EQU and TEQ are the operator words that the dispatcher carries out.
+// Three letters, so one 24-bit word with the case folded.
 bool statement_keyword(const uint8_t* name, size_t len) {
-  uint8_t first = upper_ascii(name[0]);
-  if (len != 3 || (first != 'E' && first != 'T')) return false;
-  char w[3] = {static_cast<char>(upper_ascii(name[0])), static_cast<char>(upper_ascii(name[1])),
-               static_cast<char>(upper_ascii(name[2]))};
-  return std::memcmp(w, "END", 3) == 0 || std::memcmp(w, "EQU", 3) == 0 || std::memcmp(w, "TEQ", 3) == 0;
+  if (len != 3) return false;
+  constexpr uint32_t FOLD = 0xDFDFDF;  // letters only: other bytes never match
+  uint32_t w = (uint32_t{name[0]} << 16 | uint32_t{name[1]} << 8 | name[2]) & FOLD;
+  return w == ('E' << 16 | 'N' << 8 | 'D') || w == ('E' << 16 | 'Q' << 8 | 'U') || w == ('T' << 16 | 'E' << 8 | 'Q');
 }
 
-}  // namespace
+bool plain_modes(const Run& run) { return run.scan.skip_blanks && !run.scan.in_body; }
 
-const uint8_t* plain_line_operation(const Run& run, const uint8_t* p) {
-  // The statement head scans with these modes; a handler that left them
-  // otherwise gets the full path.
-  if (!run.scan.skip_blanks || run.scan.in_body) return nullptr;
+// plain_line_operation without the scanner modes, which callers that pass
+// many lines check once.
+const uint8_t* plain_operation_end(const NameTable& names, const uint8_t* p) {
   const uint8_t* q = p;
   if (char_class[*q] == CC_IDENT) {
     q = skip_blanks(skip_name(q));  // the label
@@ -48,7 +47,7 @@ const uint8_t* plain_line_operation(const Run& run, const uint8_t* p) {
     case CC_IDENT: {
       const uint8_t* end = skip_name(q);
       size_t len = static_cast<size_t>(end - q);
-      if (statement_keyword(q, len) || run.names.may_name_macro(q, len)) return nullptr;
+      if (statement_keyword(q, len) || names.may_name_macro(q, len)) return nullptr;
       return end;
     }
     case CC_LINE_END:
@@ -57,6 +56,15 @@ const uint8_t* plain_line_operation(const Run& run, const uint8_t* p) {
     default:
       return nullptr;
   }
+}
+
+}  // namespace
+
+const uint8_t* plain_line_operation(const Run& run, const uint8_t* p) {
+  // The statement head scans with these modes; a handler that left them
+  // otherwise gets the full path.
+  if (!plain_modes(run)) return nullptr;
+  return plain_operation_end(run.names, p);
 }
 
 namespace {
@@ -69,8 +77,9 @@ void pass_file_lines(Run& run) {
   uint8_t* start = f->pos;
   uint8_t* p = start;
   uint32_t lines = 0;
+  if (!plain_modes(run)) return;
   while (p < f->end) {
-    const uint8_t* op_end = plain_line_operation(run, p);
+    const uint8_t* op_end = plain_operation_end(run.names, p);
     if (!op_end) break;
     // Every line of the buffer ends with a line feed before the mark.
     p += op_end - p;
@@ -123,8 +132,7 @@ bool planned_line_plain(const Run& run, const uint8_t* body, const PlanLine& lin
 // block long: out_write puts those where they go.
 void pass_body_lines(Run& run) {
   OutputBlock& b = run.out_block;
-  // plain_line_operation finds no plain line in other scanner modes.
-  if (b.size == 0 || !run.scan.skip_blanks || run.scan.in_body) return;
+  if (b.size == 0 || !plain_modes(run)) return;
   expansion_frame& f = run.stack.frame;
   bool hide_comments = run.expansion_depth > 0 && !run.opt.showcomments;
   const BodyPlan* plan = f.kind == FRAME_MACRO ? run.plans.find(f.read_pos.body) : nullptr;
@@ -161,7 +169,7 @@ void pass_body_lines(Run& run) {
     // over first (and a hidden line hands nothing over).
     if (!line_end) return;
     size_t n = static_cast<size_t>(line_end - line);
-    if (n > b.size / 2 || (!known && !plain_line_operation(run, line))) return;
+    if (n > b.size / 2 || (!known && !plain_operation_end(run.names, line))) return;
     f.read_pos.offset = next;
     // A reference may begin a line with ';'.
     if (!(hide_comments && *line == ';')) b.used += n;
