@@ -156,23 +156,24 @@ uint16_t statement_head(Run& run) {
 
 uint16_t next_statement(Run& run) {
   next_line(run);
-  // A plain line is carried out like a statement without an operation: it
-  // passes through (or is skipped) whatever its label.
-  if (const uint8_t* op_end = plain_line_operation(run, run.in.line_start)) {
-    run.head.label_seen = false;
-    run.in.scan_pos = op_end;
-    return TOK_EOS;
-  }
-  // A directive without a label, the next most common statement, is taken
-  // here as line_head would take it, when one blank stands before it as
-  // it mostly does. (A line here has a byte before its line end: empty
-  // lines are plain.)
+  // A directive without a label, the most common statement, is taken here as
+  // line_head would take it, when one blank stands before it as it mostly
+  // does; such a line is never a plain one. (The blank is a byte before the
+  // line end, so the next one is in the line.)
   const uint8_t* p = run.in.line_start;
-  if (p[1] == '%' && char_class[p[0]] == CC_BLANK && has_flag(p[2], CF_IDENT) && run.scan.skip_blanks) {
+  if (char_class[p[0]] == CC_BLANK && p[1] == '%' && has_flag(p[2], CF_IDENT) && run.scan.skip_blanks) {
     if (uint16_t t = scan_directive(run, p + 1)) {
       run.head.label_seen = false;
       return t;
     }
+    return line_head(run);
+  }
+  // A plain line is carried out like a statement without an operation: it
+  // passes through (or is skipped) whatever its label.
+  if (const uint8_t* op_end = plain_line_operation(run, p)) {
+    run.head.label_seen = false;
+    run.in.scan_pos = op_end;
+    return TOK_EOS;
   }
   return line_head(run);
 }

@@ -73,11 +73,14 @@ const uint8_t* skip_line(const uint8_t* p) {
 void finish_line(Run& run) {
   InputState& in = run.in;
   if (!in.line_in_buf) {
-    // Every line of the buffer ends with a line feed before the mark.
+    // Every line of the buffer ends with a line feed before the mark. Most
+    // statements are read up to their line end, which is found in place.
     SourceFile* f = in.cur_file;
-    auto* lf = static_cast<uint8_t*>(
-        std::memchr(const_cast<uint8_t*>(in.scan_pos), '\n', static_cast<size_t>(f->end - in.scan_pos)));
-    f->pos = lf + 1;
+    const uint8_t* p = in.scan_pos;
+    if (p[0] == '\n') p += 1;
+    else if (p[0] == '\r' && p[1] == '\n') p += 2;
+    else p = static_cast<const uint8_t*>(std::memchr(p, '\n', static_cast<size_t>(f->end - p))) + 1;
+    f->pos = const_cast<uint8_t*>(p);
   }
   if (run.opt.verbose) show_progress(run);
 }
