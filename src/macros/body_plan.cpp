@@ -12,6 +12,7 @@ namespace mxp {
 namespace {
 
 static_assert(PLAN_READ_AHEAD >= WORD, "literal runs are read a word at a time");
+static_assert(STACK_LIMIT <= UINT16_MAX, "a line's lengths and counts fit 16 bits");
 
 // Bytes whose replay depends on the references around them.
 bool varies(uint8_t c) { return c == REF || c == LITERAL_AMP || c == '&'; }

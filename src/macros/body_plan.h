@@ -25,6 +25,8 @@ enum LineShape : uint8_t {
   SHAPE_SUBSTITUTED,   // a reference takes part: only the substituted line tells
 };
 
+// A body is taken off the expansion stack, so it is shorter than
+// STACK_LIMIT bytes: 16 bits hold any length or count within one line.
 // A literal run and the reference after it (ref 0: none).
 struct PlanItem {
   uint32_t literal;      // offset in BodyPlan::bytes
