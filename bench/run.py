@@ -133,6 +133,9 @@ def hyperfine(cmd, cwd, probe_seconds, runs):
 def generate(work, names, extra=()):
     subprocess.run([sys.executable, os.path.join(HERE, "gen.py"), work, "--only", ",".join(names), *extra],
                    check=True)
+    # The new files' pages are written back now, not while the first tools
+    # are timed (they would pay for it in their own writes).
+    os.sync()
 
 
 def load_manifest(d):
