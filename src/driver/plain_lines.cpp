@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "input/lexemes.h"
-#include "macros/body.h"
 #include "macros/body_plan.h"
 #include "macros/invoke.h"
 #include "output/writer.h"
@@ -11,16 +10,6 @@
 
 namespace mxp {
 namespace {
-
-const uint8_t* skip_blanks(const uint8_t* p) {
-  while (char_class[*p] == CC_BLANK) ++p;
-  return p;
-}
-
-const uint8_t* skip_name(const uint8_t* p) {
-  while (has_flag(*p, CF_IDENT)) ++p;
-  return p;
-}
 
 // END, EQU and TEQ are the operator words that the dispatcher carries out.
 // Three letters, so one 24-bit word with the case folded.
@@ -99,14 +88,6 @@ bool percent_word_line(const uint8_t* p) {
   return *skip_blanks(p) == '%';
 }
 
-// A stored line's end, references stepped over.
-const uint8_t* stored_line_end(const uint8_t* p) {
-  for (;;) {
-    if (*p == REF) p += 2;
-    else if (*p++ == '\n') return p;
-  }
-}
-
 // Whether a planned line is plain, as plain_line_operation would find its
 // substitution (the scanner modes checked by the caller).
 bool planned_line_plain(const Run& run, const uint8_t* body, const PlanLine& line) {
@@ -142,18 +123,13 @@ void pass_body_lines(Run& run) {
     const uint8_t* at = nullptr;
     if (known) {
       if (!planned_line_plain(run, f.read_pos.body, *planned)) return;
-      if (hide_comments && planned->comment) {
+      if (hide_comments && f.read_pos.body[planned->offset] == ';') {
         f.read_pos.offset = planned->next;
         continue;
       }
     } else {
       at = read_pos_ptr(run, f.read_pos);
-      if (*at == 0) return;
-      if (hide_comments && *at == ';') {
-        f.read_pos.offset += static_cast<uint32_t>(stored_line_end(at) - at);
-        continue;
-      }
-      if (percent_word_line(at)) return;
+      if (*at == 0 || percent_word_line(at)) return;
     }
     uint8_t* line = b.bytes.get() + b.used;
     const uint8_t* room_end = b.bytes.get() + b.size;

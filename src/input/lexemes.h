@@ -54,6 +54,18 @@ extern const std::array<uint8_t, 256> char_flags;
 
 inline bool has_flag(uint8_t c, uint8_t flag) { return (char_flags[c] & flag) != 0; }
 
+// The first byte at or after p that is no blank.
+inline const uint8_t* skip_blanks(const uint8_t* p) {
+  while (char_class[*p] == CC_BLANK) ++p;
+  return p;
+}
+
+// The first byte at or after p that is no identifier character.
+inline const uint8_t* skip_name(const uint8_t* p) {
+  while (has_flag(*p, CF_IDENT)) ++p;
+  return p;
+}
+
 constexpr uint8_t upper_ascii(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; }
 
 // A hexadecimal digit's value; other characters convert the same way

@@ -17,11 +17,6 @@ static_assert(STACK_LIMIT <= UINT16_MAX, "a line's lengths and counts fit 16 bit
 // Bytes whose replay depends on the references around them.
 bool varies(uint8_t c) { return c == REF || c == LITERAL_AMP || c == '&'; }
 
-const uint8_t* skip_blanks(const uint8_t* p) {
-  while (char_class[*p] == CC_BLANK) ++p;
-  return p;
-}
-
 // The shape of a stored line's label and operation, walked as the plain-line
 // test walks a line. A local label's text is "??" and digits, a name, so a
 // reference to one keeps a label a name; any other reference, or an '&'
@@ -50,8 +45,7 @@ struct ShapeWalk {
     if (varies(*p)) return;
     switch (char_class[*p]) {
       case CC_IDENT: {
-        const uint8_t* end = p;
-        while (has_flag(*end, CF_IDENT)) ++end;
+        const uint8_t* end = skip_name(p);
         if (varies(*end)) return;
         line.shape = SHAPE_OPERATION;
         line.op_offset = static_cast<uint32_t>(p - body);
@@ -75,7 +69,6 @@ const uint8_t* plan_line(BodyPlan& plan, const uint8_t* body, const uint8_t* p, 
   PlanLine line{};
   line.offset = static_cast<uint32_t>(p - body);
   line.first_item = static_cast<uint32_t>(plan.items.size());
-  line.comment = *p == ';';
   walk.run(body, p, line);
   size_t literal = plan.bytes.size();
   auto end_item = [&](uint8_t ref) {

@@ -42,7 +42,6 @@ struct PlanLine {
   uint16_t op_len;     // SHAPE_OPERATION: the name's length
   uint32_t op_offset;  // and its offset in the body
   LineShape shape;
-  bool comment;  // starts with ';'
 };
 
 class BodyPlan {

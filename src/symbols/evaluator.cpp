@@ -469,11 +469,6 @@ uint16_t Parser::evaluate() {
   return result;
 }
 
-const uint8_t* skip_blanks(const uint8_t* p) {
-  while (char_class[*p] == CC_BLANK) ++p;
-  return p;
-}
-
 // True when scan_token at p gives TOK_EOS.
 bool ends_statement(const Run& run, const uint8_t* p) {
   uint8_t k = char_class[*p];
@@ -494,7 +489,7 @@ bool single_operand(Run& run, uint16_t& value) {
   bool name = char_class[*p] == CC_IDENT;
   if (name) {
     if (p == run.in.line_start) return false;  // a label
-    while (has_flag(*e, CF_IDENT)) ++e;
+    e = skip_name(p);
   } else {
     // Only digits: no radix suffix, no diagnostic.
     while (has_flag(*e, CF_DECIMAL)) ++e;
