@@ -156,6 +156,7 @@ uint16_t statement_head(Run& run) {
 
 uint16_t next_statement(Run& run) {
   next_line(run);
+  if (!run.fast_paths) return line_head(run);
   // A directive without a label, the most common statement, is taken here as
   // line_head would take it, when one blank stands before it as it mostly
   // does; such a line is never a plain one. (The blank is a byte before the

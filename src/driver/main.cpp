@@ -13,7 +13,11 @@ int main(int argc, char** argv) {
   // The run catches its own failures; building its arguments can fail too.
   try {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return mxp::run_mxp(args, std::getenv("INCLUDE"), console);
+    mxp::RunLimits limits;
+#ifdef MXP_GENERAL_PATHS_ONLY
+    limits.fast_paths = false;  // the tests' build that takes no shortcut
+#endif
+    return mxp::run_mxp(args, std::getenv("INCLUDE"), console, limits);
   } catch (const std::bad_alloc&) {
     mxp::print_fatal(console, {}, 0, mxp::E_OUT_OF_MEMORY);
     return 1;

@@ -65,9 +65,12 @@ void pass_file_lines(Run& run) {
   SourceFile* f = in.cur_file;
   uint8_t* start = f->pos;
   uint8_t* p = start;
-  uint32_t lines = 0;
+  uint64_t lines = 0;
   if (!plain_modes(run)) return;
-  while (p < f->end) {
+  // Each line counts against a line bound as next_line counts it; the line
+  // that reaches the bound is left to next_line.
+  uint64_t most = run.line_budget ? run.line_budget - 1 : UINT64_MAX;
+  while (p < f->end && lines < most) {
     const uint8_t* op_end = plain_operation_end(run.names, p);
     if (!op_end) break;
     // Every line of the buffer ends with a line feed before the mark.
@@ -79,6 +82,7 @@ void pass_file_lines(Run& run) {
   write_plain_lines(run, start, p);
   f->pos = p;
   in.line_no = static_cast<uint16_t>(in.line_no + lines);
+  if (run.line_budget) run.line_budget -= lines;
 }
 
 // A body line that opens with blanks and a '%' word is a statement, whatever
@@ -117,7 +121,9 @@ void pass_body_lines(Run& run) {
   expansion_frame& f = run.stack.frame;
   bool hide_comments = run.expansion_depth > 0 && !run.opt.showcomments;
   const BodyPlan* plan = f.kind == FRAME_MACRO ? run.plans.find(f.read_pos.body) : nullptr;
-  for (;;) {
+  for (;; run.line_budget -= run.line_budget != 0) {
+    // The line that reaches a line bound is left to next_line.
+    if (run.line_budget == 1) return;
     const PlanLine* planned = plan ? plan->line_at(f.read_pos.offset) : nullptr;
     bool known = planned && planned->shape != SHAPE_SUBSTITUTED;  // plain or not, before it is built
     const uint8_t* at = nullptr;
@@ -155,9 +161,8 @@ void pass_body_lines(Run& run) {
 }  // namespace
 
 void pass_plain_lines(Run& run) {
-  // Lines passed one by one may show progress, carry a queued diagnostic or
-  // count against a bound.
-  if (run.errs.count || run.opt.verbose || run.line_budget) return;
+  // Lines passed one by one may show progress or carry a queued diagnostic.
+  if (!run.fast_paths || run.errs.count || run.opt.verbose) return;
   if (run.stack.frame.expanding) pass_body_lines(run);
   else if (run.expansion_depth == 0) pass_file_lines(run);
 }

@@ -154,6 +154,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
 int run_mxp(const std::vector<std::string>& args, const char* include_env, Console& console, const RunLimits& limits) {
   Run run(console);
   run.line_budget = limits.max_lines;
+  run.fast_paths = limits.fast_paths;
   run.out.set_limit(limits.max_output);
   // Under a bound the file is fed in its own buffer's steps, so that the
   // bound falls where it always has.

@@ -85,6 +85,16 @@ uint16_t plain_argument_rest(Run& run, const uint8_t* from) {
   return t;
 }
 
+// plain_argument_rest with every token scanned.
+uint16_t scanned_argument_rest(Run& run, const uint8_t* from) {
+  run.scan.skip_blanks = false;
+  uint16_t t;
+  do t = scan_token(run);
+  while (t != ',' && t != TOK_BLANKS && t != TOK_EOS);
+  run.stack.push_text(run, from, static_cast<uint32_t>(run.scan.tok_start - from));
+  return t;
+}
+
 // After an argument: the end of the statement, a ',' separator, or the
 // start of the next argument, which is put back.
 void after_argument(Run& run, bool& done);
@@ -92,7 +102,7 @@ void after_argument(Run& run, bool& done);
 // A plain argument from its first token at `from` on; returns the offset of
 // its text, which starts at start.
 uint16_t finish_plain_argument(Run& run, const uint8_t* from, uint16_t start, bool& done) {
-  uint16_t t = plain_argument_rest(run, from);
+  uint16_t t = run.fast_paths ? plain_argument_rest(run, from) : scanned_argument_rest(run, from);
   run.scan.skip_blanks = true;
   if (t == TOK_EOS) done = true;
   else if (t == TOK_BLANKS) after_argument(run, done);
@@ -156,7 +166,7 @@ uint16_t read_argument(Run& run, bool& done) {
   // first token needs no scanning of its own.
   const uint8_t* p = run.in.scan_pos;
   while (char_class[*p] == CC_BLANK) ++p;
-  if (char_class[*p] == CC_IDENT || char_class[*p] == CC_DIGIT) {
+  if (run.fast_paths && (char_class[*p] == CC_IDENT || char_class[*p] == CC_DIGIT)) {
     run.in.scan_pos = p;
     return finish_plain_argument(run, p, start, done);
   }

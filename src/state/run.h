@@ -99,6 +99,7 @@ struct Run {
   std::vector<std::string> include_dirs;  // INCLUDE, split at ';', each ending with a separator
   bool end_seen = false;                  // END was carried out: the run stops
   uint64_t line_budget = 0;               // lines left before the run is stopped; 0 = no bound
+  bool fast_paths = true;                 // off: no shortcut is taken (see the top of this file)
 
   ErrQueue errs;         // diagnostics of the line in hand
   OutputFile out;        // the expansion file

@@ -534,7 +534,7 @@ bool single_operand(Run& run, uint16_t& value) {
 
 uint16_t eval_expr(Run& run) {
   uint16_t value = 0;
-  if (single_operand(run, value)) return value;
+  if (run.fast_paths && single_operand(run, value)) return value;
   return Parser(run).evaluate();
 }
 
