@@ -107,9 +107,26 @@ NOINLINE uint16_t prefixed_token(Run& run, const uint8_t* p) {
   return TOK_NUMBER;
 }
 
+// A ';' starts a comment, except in a body being captured with
+// EXPANDCOMMENTS, where the comment is scanned as code.
+bool comment_is_code(const Run& run) { return run.opt.expandcomments && run.scan.in_body; }
+
 }  // namespace
 
 void unscan(Run& run) { run.in.scan_pos = run.scan.tok_start; }
+
+bool scan_statement_end(Run& run) {
+  ScanState& s = run.scan;
+  if (!s.skip_blanks) return false;
+  const uint8_t* p = skip_blanks(run.in.scan_pos);
+  uint8_t k = char_class[*p];
+  if (k != CC_LINE_END && (k != CC_COMMENT || comment_is_code(run))) return false;
+  s.tok_text[0] = 0;
+  s.tok_text_len = 0;
+  s.tok_len = 0;
+  s.tok_start = run.in.scan_pos = p;
+  return true;
+}
 
 uint16_t scan_token(Run& run) {
   ScanState& s = run.scan;
@@ -138,7 +155,7 @@ uint16_t scan_token(Run& run) {
     case CC_LINE_END:
       return TOK_EOS;
     case CC_COMMENT:
-      if (run.opt.expandcomments && s.in_body) break;
+      if (comment_is_code(run)) break;
       return TOK_EOS;
     case CC_DIGIT:
       return number_token(run, p);

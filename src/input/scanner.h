@@ -79,4 +79,8 @@ uint16_t scan_token(Run& run);
 // Puts the last token back: the next scan_token returns it again.
 void unscan(Run& run);
 
+// When the next token is the end of the statement, scans it as scan_token
+// does and returns true; otherwise returns false and changes nothing.
+bool scan_statement_end(Run& run);
+
 }  // namespace mxp

@@ -63,43 +63,39 @@ struct ShapeWalk {
   }
 };
 
-// Reads one stored line into the plan, as substitution replays it: literal
-// bytes gather until a reference ends an item. Returns the next line.
+// Gathers a decoded line's literal bytes until a reference ends an item.
+struct PlanSink {
+  BodyPlan& plan;
+  size_t item_start;  // where the open item's bytes start
+
+  bool literal(const uint8_t* from, size_t n) {
+    plan.bytes.insert(plan.bytes.end(), from, from + n);
+    return true;
+  }
+  bool byte(uint8_t c) {
+    plan.bytes.push_back(c);
+    return true;
+  }
+  bool ref(uint8_t k) {
+    end_item(k);
+    return true;
+  }
+  void end_item(uint8_t k) {
+    plan.items.push_back(
+        {static_cast<uint32_t>(item_start), static_cast<uint16_t>(plan.bytes.size() - item_start), k});
+    item_start = plan.bytes.size();
+  }
+};
+
+// Reads one stored line into the plan. Returns the next line.
 const uint8_t* plan_line(BodyPlan& plan, const uint8_t* body, const uint8_t* p, const ShapeWalk& walk) {
   PlanLine line{};
   line.offset = static_cast<uint32_t>(p - body);
   line.first_item = static_cast<uint32_t>(plan.items.size());
   walk.run(body, p, line);
-  size_t literal = plan.bytes.size();
-  auto end_item = [&](uint8_t ref) {
-    plan.items.push_back({static_cast<uint32_t>(literal), static_cast<uint16_t>(plan.bytes.size() - literal), ref});
-    literal = plan.bytes.size();
-  };
-  bool after_ref = false;
-  for (;;) {
-    uint8_t b = *p;
-    if (b == REF) {
-      uint8_t k = p[1];
-      p += 2;
-      if (k >= ESCAPE_BASE) {
-        plan.bytes.push_back(static_cast<uint8_t>(k - ESCAPE_BASE));
-        after_ref = false;
-      } else {
-        end_item(k);
-        after_ref = true;
-      }
-      continue;
-    }
-    ++p;
-    if (b == '\n') {
-      plan.bytes.push_back(b);
-      break;
-    }
-    if (b == LITERAL_AMP) plan.bytes.push_back('&');
-    else if (b != '&' || !(after_ref || (p[0] == REF && p[1] < ESCAPE_BASE))) plan.bytes.push_back(b);
-    after_ref = false;
-  }
-  end_item(0);
+  PlanSink sink{plan, plan.bytes.size()};
+  p = decode_body_line(p, sink);
+  sink.end_item(0);
   line.item_count = static_cast<uint16_t>(plan.items.size() - line.first_item);
   line.next = static_cast<uint32_t>(p - body);
   plan.lines.push_back(line);

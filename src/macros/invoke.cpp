@@ -19,16 +19,6 @@ namespace {
 
 constexpr size_t LINE_BUF_MIN = 258;  // grows past this for longer lines
 
-// Bytes of a stored body line that substitution must look at.
-constexpr std::array<bool, 256> make_special() {
-  std::array<bool, 256> t{};
-  t[REF] = t[LITERAL_AMP] = t['&'] = t['\n'] = true;
-  return t;
-}
-constexpr std::array<bool, 256> special_body_byte = make_special();
-
-bool is_reference(const uint8_t* p) { return p[0] == REF && p[1] < ESCAPE_BASE; }
-
 static_assert(STACK_READ_AHEAD >= WORD, "texts on the stack are read a word at a time");
 
 
@@ -232,49 +222,40 @@ void macro_call(Run& run, const macro_entry* m) {
   run.plans.get(m->body, m->formal_count, m->local_count);
 }
 
+namespace {
+
+// Builds a decoded line in [out, room_end) with the current frame's texts.
+struct SubstituteSink {
+  const Run& run;
+  uint8_t* out;
+  const uint8_t* room_end;
+
+  bool literal(const uint8_t* from, size_t n) {
+    if (static_cast<size_t>(room_end - out) < n) return false;
+    for (const uint8_t* end = from + n; from != end;) *out++ = *from++;
+    return true;
+  }
+  bool byte(uint8_t c) {
+    if (out == room_end) return false;
+    *out++ = c;
+    return true;
+  }
+  bool ref(uint8_t k) {
+    // Texts are short: copied up to their terminator without measuring them first.
+    uint16_t off = (k >= 1 && k <= FRAME_TEXTS) ? run.stack.frame.texts[k - 1] : 0;
+    out = copy_text(out, room_end, run.stack.text_at(off));
+    return out != nullptr;
+  }
+};
+
+}  // namespace
+
 const uint8_t* substitute_into(const Run& run, const uint8_t* p, uint8_t* out, const uint8_t* room_end,
                                uint8_t*& line_end) {
-  const uint16_t* texts = run.stack.frame.texts;
-  bool after_ref = false;
-  for (;;) {
-    uint8_t b = *p;
-    if (!special_body_byte[b]) {
-      // A run of plain bytes, copied as it stands.
-      while (!special_body_byte[b]) {
-        if (out == room_end) return nullptr;
-        *out++ = b;
-        b = *++p;
-      }
-      after_ref = false;
-    }
-    if (b == REF) {
-      uint8_t k = p[1];
-      p += 2;
-      if (k >= ESCAPE_BASE) {
-        if (out == room_end) return nullptr;
-        *out++ = static_cast<uint8_t>(k - ESCAPE_BASE);
-        after_ref = false;
-      } else {
-        // Texts are short: copied up to their terminator without measuring them first.
-        uint16_t off = (k >= 1 && k <= FRAME_TEXTS) ? texts[k - 1] : 0;
-        out = copy_text(out, room_end, run.stack.text_at(off));
-        if (!out) return nullptr;
-        after_ref = true;
-      }
-      continue;
-    }
-    if (out == room_end) return nullptr;
-    ++p;
-    if (b == '\n') {
-      *out++ = b;
-      break;
-    }
-    if (b == LITERAL_AMP) *out++ = '&';
-    else if (!(after_ref || is_reference(p))) *out++ = b;  // an '&' touching a reference joins
-    after_ref = false;
-  }
-  line_end = out;
-  return p;
+  SubstituteSink sink{run, out, room_end};
+  const uint8_t* next = decode_body_line(p, sink);
+  if (next) line_end = sink.out;
+  return next;
 }
 
 const uint8_t* substitute_line(Run& run, const uint8_t* p) {

@@ -86,6 +86,7 @@ enum OpCode : uint16_t {
   OP_SHR = 19
 };
 
+constexpr int EXPR_STACK_SIZE = 102;  // two guards, the start entry, 99 working entries
 constexpr int GUARDS = 2;
 constexpr int START = GUARDS;              // the start entry
 constexpr int LAST = EXPR_STACK_SIZE - 1;  // highest working entry
@@ -124,9 +125,17 @@ struct Element {
   uint16_t val;
 };
 
+struct ExprEntry {
+  uint8_t cls;   // element class
+  uint16_t val;  // operand value, operator code or computed value
+  int below;     // nearest entry under it that is not a value
+};
+
+// One evaluation. Only the entries up to top are ever written, so the
+// stack is left uninitialised.
 class Parser {
  public:
-  explicit Parser(Run& run) : run_(run), ev_(run.eval) {}
+  explicit Parser(Run& run) : run_(run), forward_ref_(run.eval.forward_ref) {}
   uint16_t evaluate();
 
  private:
@@ -135,22 +144,27 @@ class Parser {
   uint8_t apply_binary();
   uint8_t apply_unary();
   void note_problem(uint8_t type) {
-    if (problem_rank[type] < problem_rank[ev_.problem]) ev_.problem = type;
+    if (problem_rank[type] < problem_rank[problem_]) problem_ = type;
   }
   void skip_expression();
   void report();
-  ExprEntry& at(int i) { return ev_.stack[i]; }
+  ExprEntry& at(int i) { return stack_[i]; }
   // Turns entry i into a value; head moves to the entry under it.
   void make_value(int i, uint16_t v) {
     at(i).cls = C_VALUE;
     at(i).val = v;
-    ev_.head = at(i).below;
+    head_ = at(i).below;
   }
 
   Run& run_;
-  Evaluator& ev_;
   Element el_{};
   bool skipped_ = false;
+  bool& forward_ref_;          // the value depends on something not known yet
+  uint8_t problem_ = 0;        // kept problem type, 0 = none
+  bool prev_operand_ = false;  // the last element was an operand or ')'
+  int top_ = START;
+  int head_ = START;  // highest entry that is not a value
+  ExprEntry stack_[EXPR_STACK_SIZE];
 };
 
 void Parser::read_element() {
@@ -183,9 +197,9 @@ void Parser::read_element() {
       el_.cls = C_OPERAND;
       if (const sym_entry* sym = run_.names.find_sym(s.tok_text, s.tok_key)) {
         el_.val = sym->value;
-        if ((sym->flags & SYM_UNDEF) && ev_.undef_warn) queue_err(run_, W_UNDEFINED_SYMBOL | ERR_TEXT, s.tok_text);
+        if ((sym->flags & SYM_UNDEF) && run_.eval.undef_warn) queue_err(run_, W_UNDEFINED_SYMBOL | ERR_TEXT, s.tok_text);
       } else {
-        ev_.forward_ref = true;
+        forward_ref_ = true;
       }
       break;
     }
@@ -200,26 +214,26 @@ void Parser::read_element() {
       break;
     case TOK_HERE:
       el_.cls = C_OPERAND;
-      ev_.forward_ref = true;
+      forward_ref_ = true;
       break;
     default:
       break;
   }
-  if (el_.cls == C_ADD && !ev_.prev_operand) el_.cls = C_SIGN;
-  ev_.prev_operand = el_.cls == C_OPERAND || el_.cls == C_CLOSE;
+  if (el_.cls == C_ADD && !prev_operand_) el_.cls = C_SIGN;
+  prev_operand_ = el_.cls == C_OPERAND || el_.cls == C_CLOSE;
 }
 
 void Parser::skip_expression() {
   while (el_.cls != C_END) read_element();
   unscan(run_);
-  ev_.top = ev_.head = START;
+  top_ = head_ = START;
   skipped_ = true;
 }
 
 uint8_t Parser::apply_binary() {
-  uint16_t r = at(ev_.top).val;
-  ExprEntry& op = at(ev_.top - 1);
-  ExprEntry& left = at(ev_.top - 2);
+  uint16_t r = at(top_).val;
+  ExprEntry& op = at(top_ - 1);
+  ExprEntry& left = at(top_ - 2);
   uint16_t l = left.val;
   uint16_t v = 0;
   switch (op.val) {
@@ -275,15 +289,15 @@ uint8_t Parser::apply_binary() {
       break;
   }
   uint8_t cls = op.cls;
-  ev_.top -= 2;
+  top_ -= 2;
   left.val = v;
-  ev_.head = left.below;
+  head_ = left.below;
   return cls;
 }
 
 uint8_t Parser::apply_unary() {
-  uint16_t v = at(ev_.top).val;
-  int op = ev_.top - 1;
+  uint16_t v = at(top_).val;
+  int op = top_ - 1;
   uint16_t r = 0;
   switch (at(op).val) {
     case OP_ADD:
@@ -306,13 +320,13 @@ uint8_t Parser::apply_unary() {
       break;
   }
   uint8_t cls = at(op).cls;
-  --ev_.top;
+  --top_;
   make_value(op, r);
   return cls;
 }
 
 uint8_t Parser::reduce_one() {
-  int t = ev_.top;
+  int t = top_;
   ExprEntry& top = at(t);
   switch (top.cls) {
     case C_OPERAND:
@@ -328,7 +342,7 @@ uint8_t Parser::reduce_one() {
       }
       if (at(t - 2).cls == C_VALUE) return apply_binary();
       note_problem(PR_NO_LEFT);  // "OR 5" gives 5
-      --ev_.top;
+      --top_;
       make_value(t - 1, top.val);
       return below;
     }
@@ -339,13 +353,13 @@ uint8_t Parser::reduce_one() {
     case C_CLOSE:
       if (at(t - 1).cls == C_VALUE) {
         uint16_t v = at(t - 1).val;
-        ev_.top -= 2;
+        top_ -= 2;
         make_value(t - 2, v);
       } else {
         note_problem(PR_EMPTY_PARENS);
-        --ev_.top;
+        --top_;
         make_value(t - 1, 0);
-        ev_.forward_ref = true;
+        forward_ref_ = true;
       }
       return C_OPEN;
     default:
@@ -355,11 +369,11 @@ uint8_t Parser::reduce_one() {
   // An operator with nothing after it.
   note_problem(PR_NO_RIGHT);
   uint8_t cls = top.cls;
-  ev_.forward_ref = true;
+  forward_ref_ = true;
   if (cls >= C_NOT) {
     make_value(t, 0);
   } else if (at(t - 1).cls == C_VALUE) {
-    --ev_.top;
+    --top_;
     make_value(t - 1, 0);  // "5 +" gives 0
   } else {
     note_problem(PR_NO_LEFT);
@@ -369,7 +383,7 @@ uint8_t Parser::reduce_one() {
 }
 
 void Parser::report() {
-  switch (ev_.problem) {
+  switch (problem_) {
     case PR_APPLY:
       queue_err(run_, E_EVAL_MALFUNCTION | ERR_TEXT, "APPLY");
       break;
@@ -405,27 +419,40 @@ void Parser::report() {
 }
 
 uint16_t Parser::evaluate() {
-  ev_.forward_ref = false;
-  ev_.problem = NO_PROBLEM;
-  ev_.prev_operand = false;
-  for (int i = 0; i <= START; ++i) ev_.stack[i] = {C_END, 0, 0};
-  ev_.top = ev_.head = START;
-
+  forward_ref_ = false;
   read_element();
+  // Most expressions are one operand and the end: its shift, reduce and
+  // accept, taken in a row without the table or the stack.
+  bool operand_shifted = false;
+  uint16_t operand = 0;
+  if (el_.cls == C_OPERAND && run_.fast_paths) {
+    operand = el_.val;
+    if (scan_statement_end(run_)) {
+      unscan(run_);
+      return operand;
+    }
+    read_element();
+    operand_shifted = true;
+  }
+  for (int i = 0; i <= START; ++i) stack_[i] = {C_END, 0, 0};
+  if (operand_shifted) {
+    at(++top_) = {C_OPERAND, operand, head_};
+    head_ = top_;
+  }
   for (;;) {
-    uint8_t action = action_table[at(ev_.head).cls][el_.cls];
+    uint8_t action = action_table[at(head_).cls][el_.cls];
     if (action == A) break;
     switch (action) {
       case S:
       case S1:
-        if (ev_.top == LAST) {
+        if (top_ == LAST) {
           note_problem(PR_STACK_FULL);
           skip_expression();
           continue;
         }
-        ++ev_.top;
-        at(ev_.top) = {el_.cls, el_.val, ev_.head};
-        ev_.head = ev_.top;
+        ++top_;
+        at(top_) = {el_.cls, el_.val, head_};
+        head_ = top_;
         read_element();
         break;
       case R: {
@@ -433,7 +460,7 @@ uint16_t Parser::evaluate() {
         uint8_t r;
         do {
           r = reduce_one();
-        } while (!skipped_ && !is_shift(action_table[at(ev_.head).cls][r]));
+        } while (!skipped_ && !is_shift(action_table[at(head_).cls][r]));
         break;
       }
       case E:
@@ -443,13 +470,13 @@ uint16_t Parser::evaluate() {
         note_problem(PR_NO_CLOSE);
         unscan(run_);
         el_ = {C_CLOSE, 0};
-        ev_.prev_operand = true;
+        prev_operand_ = true;
         break;
       case O:
         note_problem(PR_NO_OPERATOR);
         unscan(run_);
         el_ = {C_ADD, OP_ADD};
-        ev_.prev_operand = false;
+        prev_operand_ = false;
         break;
       default:
         note_problem(PR_ACTION_X);
@@ -459,82 +486,19 @@ uint16_t Parser::evaluate() {
   }
   unscan(run_);
   uint16_t result = 0;
-  if (ev_.top == START + 1 && at(ev_.top).cls == C_VALUE) {
-    result = at(ev_.top).val;
+  if (top_ == START + 1 && at(top_).cls == C_VALUE) {
+    result = at(top_).val;
   } else {
     note_problem(PR_EMPTY);
-    ev_.forward_ref = true;
+    forward_ref_ = true;
   }
   report();
   return result;
 }
 
-// True when scan_token at p gives TOK_EOS.
-bool ends_statement(const Run& run, const uint8_t* p) {
-  uint8_t k = char_class[*p];
-  return k == CC_LINE_END || (k == CC_COMMENT && !(run.opt.expandcomments && run.scan.in_body));
-}
-
-// Most expressions are one name or one decimal number and nothing after
-// it. Such an expression is evaluated here with the outcome of the parser:
-// its value, forward_ref, its one possible warning, and the scanner and
-// evaluator left as the parser leaves them (the end of the statement read
-// and put back). False, with nothing changed, for any other expression.
-bool single_operand(Run& run, uint16_t& value) {
-  ScanState& s = run.scan;
-  Evaluator& ev = run.eval;
-  if (!s.skip_blanks) return false;
-  const uint8_t* p = skip_blanks(run.in.scan_pos);
-  const uint8_t* e = p;
-  bool name = char_class[*p] == CC_IDENT;
-  if (name) {
-    if (p == run.in.line_start) return false;  // a label
-    e = skip_name(p);
-  } else {
-    // Only digits: no radix suffix, no diagnostic.
-    while (has_flag(*e, CF_DECIMAL)) ++e;
-    if (e == p || has_flag(*e, CF_IDENT)) return false;
-  }
-  const uint8_t* end = skip_blanks(e);
-  if (!ends_statement(run, end)) return false;
-
-  bool forward = false;
-  if (name) {
-    copy_ident(run, p);
-    if (s.tok_len <= 5 && find_operator(s.tok_text, s.tok_key)) return false;
-    if (const sym_entry* sym = run.names.find_sym(s.tok_text, s.tok_key)) {
-      value = sym->value;
-      if ((sym->flags & SYM_UNDEF) && ev.undef_warn) queue_err(run, W_UNDEFINED_SYMBOL | ERR_TEXT, s.tok_text);
-    } else {
-      value = 0;
-      forward = true;
-    }
-  } else {
-    uint16_t v = 0;
-    for (const uint8_t* d = p; d < e; ++d) v = static_cast<uint16_t>(v * 10 + (*d - '0'));
-    value = v;
-    s.tok_value = v;
-  }
-  // The end of the statement, scanned and put back.
-  s.tok_text[0] = 0;
-  s.tok_text_len = 0;
-  s.tok_len = 0;
-  s.tok_start = run.in.scan_pos = end;
-  ev.forward_ref = forward;
-  ev.problem = NO_PROBLEM;
-  ev.prev_operand = false;
-  for (int i = 0; i <= START; ++i) ev.stack[i] = {C_END, 0, 0};
-  ev.stack[START + 1] = {C_VALUE, value, START};
-  ev.top = START + 1;
-  ev.head = START;
-  return true;
-}
-
 }  // namespace
 
 uint16_t eval_expr(Run& run) {
-  uint16_t value = 0;
-  if (run.fast_paths && single_operand(run, value)) return value;
   return Parser(run).evaluate();
 }
 

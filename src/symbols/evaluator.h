@@ -7,22 +7,11 @@ namespace mxp {
 
 struct Run;
 
-constexpr int EXPR_STACK_SIZE = 102;  // two guards, the start entry, 99 working entries
-
-struct ExprEntry {
-  uint8_t cls;   // element class
-  uint16_t val;  // operand value, operator code or computed value
-  int below;     // nearest entry under it that is not a value
-};
-
+// What an evaluation leaves for its caller; the parser's own stack lives
+// only while it runs.
 struct Evaluator {
-  ExprEntry stack[EXPR_STACK_SIZE];
-  int top = 2;
-  int head = 2;
-  bool forward_ref = false;   // the value depends on something not known yet
-  uint8_t problem = 0;        // kept problem type, 0 = none
-  bool prev_operand = false;  // the last element was an operand or ')'
-  bool undef_warn = true;     // warn of names marked SYM_UNDEF
+  bool forward_ref = false;  // the value depends on something not known yet
+  bool undef_warn = true;    // warn of names marked SYM_UNDEF
 };
 
 // Evaluates the expression at the scanner's position; the token that ended

@@ -242,8 +242,6 @@ TEST(Eval, LeavesTheScannerAtTheEndOfTheStatement) {
     EXPECT_EQ(s.tok_len, 0);
     EXPECT_STREQ(s.tok_text, "");
     EXPECT_EQ(s.tok_text_len, 0);
-    EXPECT_EQ(e.run().eval.top, 3);
-    EXPECT_EQ(e.run().eval.prev_operand, false);
   }
 }
 

@@ -65,7 +65,7 @@ TEST_F(RunMxp, AnOutputBoundIsAFailedWrite) {
 
 // Plain lines of an expansion are built straight into the output block,
 // from the macro's plan where the label and operation do not depend on the
-// arguments; a run under a line bound takes every line through the
+// arguments; a run without shortcuts takes every line through the
 // statement loop one by one. Both must write the same bytes. The source
 // makes an expansion of several blocks, with lines that end just before, on
 // and after a block's end, hidden comment lines (one of them begun by an
@@ -98,7 +98,7 @@ TEST_F(RunMxp, PlainExpansionLinesWriteWhatLineByLineWrites) {
   source += "\tW\t" + big + "\r\n\tM\tZ, 1\r\n\tEND\r\n";
   dir_.write("T.ASM", source);
   RunLimits line_by_line;
-  line_by_line.max_lines = 1u << 30;
+  line_by_line.fast_paths = false;
   ASSERT_EQ(run({"T.ASM", "QUIET"}, nullptr, line_by_line), 0);
   std::string expected = expansion();
   ASSERT_EQ(run({"T.ASM", "QUIET"}), 0);
@@ -107,6 +107,25 @@ TEST_F(RunMxp, PlainExpansionLinesWriteWhatLineByLineWrites) {
   EXPECT_EQ(expected.find(";y\tdb 1"), std::string::npos);
   EXPECT_NE(expected.find("\tdb 'inner', z"), std::string::npos);
   EXPECT_TRUE(expansion() == expected);
+}
+
+// A block body's lines are substituted straight into the output block too;
+// the line that does not fit is left to the statement loop, wherever in the
+// line the block ends: after a text, inside one, at the line end.
+TEST_F(RunMxp, BlockLinesAtABlockEndWriteWhatLineByLineWrites) {
+  for (int shift = 0; shift < 12; ++shift) {
+    SCOPED_TRACE(shift);
+    dir_.write("T.ASM", "; " + std::string(static_cast<size_t>(shift), 'x') +
+                            "\r\n\t%REPT\t30\r\n\t%FOR\tI = 1 TO 1000\r\n\tMOV\tAX, I\r\n"
+                            "\t%ENDFOR\r\n\t%ENDREPT\r\n\tEND\r\n");
+    RunLimits line_by_line;
+    line_by_line.fast_paths = false;
+    ASSERT_EQ(run({"T.ASM", "QUIET"}, nullptr, line_by_line), 0);
+    std::string expected = expansion();
+    ASSERT_EQ(run({"T.ASM", "QUIET"}), 0);
+    ASSERT_GT(expected.size(), 256 * 1024u);
+    ASSERT_TRUE(expansion() == expected);
+  }
 }
 
 // INCLUDE is split at ';', empty parts dropped, each directory ending in a
