@@ -128,8 +128,16 @@ void closing_statement(Run& run, void (*handler)(Run&)) {
   handler(run);
 }
 
-// The label and the statement token of the line just made current.
-uint16_t line_head(Run& run) {
+void take_label(Run& run) {
+  run.head.label_seen = true;
+  size_t n = run.scan.tok_text_len < LABEL_MAX ? run.scan.tok_text_len : LABEL_MAX;
+  std::memcpy(run.head.label_text, run.scan.tok_text, n);
+  run.head.label_text[n] = 0;
+}
+
+// The label and the statement token of the line just made current, all
+// scanned: for scanner modes that the head walk does not assume.
+uint16_t scanned_head(Run& run) {
   uint16_t t = scan_token(run);
   run.head.label_seen = false;
   if (t == TOK_CONTROL) {
@@ -137,13 +145,24 @@ uint16_t line_head(Run& run) {
     return t;
   }
   if (t == TOK_LABEL) {
-    run.head.label_seen = true;
-    size_t n = run.scan.tok_text_len < LABEL_MAX ? run.scan.tok_text_len : LABEL_MAX;
-    std::memcpy(run.head.label_text, run.scan.tok_text, n);
-    run.head.label_text[n] = 0;
+    take_label(run);
     t = scan_token(run);
     if (t == ':') t = scan_token(run);
   }
+  return t;
+}
+
+// The same from the head walk: the label copied as the scanner copies it,
+// the statement token scanned where the walk found the operation field.
+uint16_t walked_head(Run& run, const LineHead& h) {
+  run.head.label_seen = false;
+  if (h.label) {
+    copy_ident(run, run.in.line_start);
+    take_label(run);
+    run.in.scan_pos = h.op;
+  }
+  uint16_t t = scan_token(run);
+  if (t == TOK_CONTROL) finish_line(run);
   return t;
 }
 
@@ -151,32 +170,32 @@ uint16_t line_head(Run& run) {
 
 uint16_t statement_head(Run& run) {
   next_line(run);
-  return line_head(run);
+  if (!plain_modes(run)) return scanned_head(run);
+  return walked_head(run, walk_line_head(run.in.line_start, SourceText{}));
 }
 
 uint16_t next_statement(Run& run) {
   next_line(run);
-  if (!run.fast_paths) return line_head(run);
-  // A directive without a label, the most common statement, is taken here as
-  // line_head would take it, when one blank stands before it as it mostly
-  // does; such a line is never a plain one. (The blank is a byte before the
-  // line end, so the next one is in the line.)
-  const uint8_t* p = run.in.line_start;
-  if (char_class[p[0]] == CC_BLANK && p[1] == '%' && has_flag(p[2], CF_IDENT) && run.scan.skip_blanks) {
-    if (uint16_t t = scan_directive(run, p + 1)) {
+  if (!plain_modes(run)) return scanned_head(run);
+  LineHead h = walk_line_head(run.in.line_start, SourceText{});
+  if (run.fast_paths) {
+    // A plain line is carried out like a statement without an operation: it
+    // passes through (or is skipped) whatever its label.
+    if (plain_head(run.names, h.shape, h.op, static_cast<size_t>(h.op_end - h.op))) {
       run.head.label_seen = false;
-      return t;
+      run.in.scan_pos = h.op_end;
+      return TOK_EOS;
     }
-    return line_head(run);
+    // A directive without a label, the most common statement, without the
+    // scanner's dispatch.
+    if (!h.label && h.op[0] == '%' && has_flag(h.op[1], CF_IDENT)) {
+      if (uint16_t t = scan_directive(run, h.op)) {
+        run.head.label_seen = false;
+        return t;
+      }
+    }
   }
-  // A plain line is carried out like a statement without an operation: it
-  // passes through (or is skipped) whatever its label.
-  if (const uint8_t* op_end = plain_line_operation(run, p)) {
-    run.head.label_seen = false;
-    run.in.scan_pos = op_end;
-    return TOK_EOS;
-  }
-  return line_head(run);
+  return walked_head(run, h);
 }
 
 void dispatch_statement(Run& run, uint16_t token) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "input/lexemes.h"
+#include "macros/body.h"
 #include "macros/body_plan.h"
 #include "macros/invoke.h"
 #include "output/writer.h"
@@ -11,49 +12,22 @@
 namespace mxp {
 namespace {
 
-// END, EQU and TEQ are the operator words that the dispatcher carries out.
-// Three letters, so one 24-bit word with the case folded.
-bool statement_keyword(const uint8_t* name, size_t len) {
-  if (len != 3) return false;
-  constexpr uint32_t FOLD = 0xDFDFDF;  // letters only: other bytes never match
-  uint32_t w = (uint32_t{name[0]} << 16 | uint32_t{name[1]} << 8 | name[2]) & FOLD;
-  return w == ('E' << 16 | 'N' << 8 | 'D') || w == ('E' << 16 | 'Q' << 8 | 'U') || w == ('T' << 16 | 'E' << 8 | 'Q');
-}
-
-bool plain_modes(const Run& run) { return run.scan.skip_blanks && !run.scan.in_body; }
-
 // plain_line_operation without the scanner modes, which callers that pass
 // many lines check once.
-const uint8_t* plain_operation_end(const NameTable& names, const uint8_t* p) {
-  const uint8_t* q = p;
-  if (char_class[*q] == CC_IDENT) {
-    q = skip_blanks(skip_name(q));  // the label
-    if (*q == ':') q = skip_blanks(q + 1);
-  } else {
-    q = skip_blanks(q);
-  }
-  switch (char_class[*q]) {
-    case CC_IDENT: {
-      const uint8_t* end = skip_name(q);
-      size_t len = static_cast<size_t>(end - q);
-      if (statement_keyword(q, len) || names.may_name_macro(q, len)) return nullptr;
-      return end;
-    }
-    case CC_LINE_END:
-    case CC_COMMENT:
-      return q;
-    default:
-      return nullptr;
-  }
+const uint8_t* plain_line_end(const NameTable& names, const uint8_t* p) {
+  LineHead h = walk_line_head(p, SourceText{});
+  if (!plain_head(names, h.shape, h.op, static_cast<size_t>(h.op_end - h.op))) return nullptr;
+  return h.op_end;
 }
 
 }  // namespace
 
+bool plain_modes(const Run& run) { return run.scan.skip_blanks && !run.scan.in_body; }
+
 const uint8_t* plain_line_operation(const Run& run, const uint8_t* p) {
-  // The statement head scans with these modes; a handler that left them
-  // otherwise gets the full path.
+  // A handler that left the modes otherwise gets the full path.
   if (!plain_modes(run)) return nullptr;
-  return plain_operation_end(run.names, p);
+  return plain_line_end(run.names, p);
 }
 
 namespace {
@@ -71,7 +45,7 @@ void pass_file_lines(Run& run) {
   // that reaches the bound is left to next_line.
   uint64_t most = run.line_budget ? run.line_budget - 1 : UINT64_MAX;
   while (p < f->end && lines < most) {
-    const uint8_t* op_end = plain_operation_end(run.names, p);
+    const uint8_t* op_end = plain_line_end(run.names, p);
     if (!op_end) break;
     // Every line of the buffer ends with a line feed before the mark.
     p += op_end - p;
@@ -83,28 +57,6 @@ void pass_file_lines(Run& run) {
   f->pos = p;
   in.line_no = static_cast<uint16_t>(in.line_no + lines);
   if (run.line_budget) run.line_budget -= lines;
-}
-
-// A body line that opens with blanks and a '%' word is a statement, whatever
-// its references hold: it is left to the statement loop unsubstituted.
-bool percent_word_line(const uint8_t* p) {
-  if (char_class[*p] != CC_BLANK) return false;
-  return *skip_blanks(p) == '%';
-}
-
-// Whether a planned line is plain, as plain_line_operation would find its
-// substitution (the scanner modes checked by the caller).
-bool planned_line_plain(const Run& run, const uint8_t* body, const PlanLine& line) {
-  switch (line.shape) {
-    case SHAPE_NO_OPERATION:
-      return true;
-    case SHAPE_OPERATION: {
-      const uint8_t* op = body + line.op_offset;
-      return !(line.op_len == 3 && statement_keyword(op, 3)) && !run.names.may_name_macro(op, line.op_len);
-    }
-    default:
-      return false;
-  }
 }
 
 // In an expansion: each plain body line is built straight into the output
@@ -125,17 +77,24 @@ void pass_body_lines(Run& run) {
     // The line that reaches a line bound is left to next_line.
     if (run.line_budget == 1) return;
     const PlanLine* planned = plan ? plan->line_at(f.read_pos.offset) : nullptr;
-    bool known = planned && planned->shape != SHAPE_SUBSTITUTED;  // plain or not, before it is built
     const uint8_t* at = nullptr;
+    LineHead h;
+    if (planned) {
+      const uint8_t* op = f.read_pos.body + planned->op_offset;
+      h = {planned->shape, false, op, op + planned->op_len};
+    } else {
+      at = read_pos_ptr(run, f.read_pos);
+      if (*at == 0) return;  // the body's end is next_line's
+      h = walk_line_head(at, StoredText{});
+    }
+    // Plain or not, told before the line is built unless a reference decides.
+    bool known = h.shape != SHAPE_SUBSTITUTED;
     if (known) {
-      if (!planned_line_plain(run, f.read_pos.body, *planned)) return;
-      if (hide_comments && f.read_pos.body[planned->offset] == ';') {
+      if (!plain_head(run.names, h.shape, h.op, static_cast<size_t>(h.op_end - h.op))) return;
+      if (planned && hide_comments && f.read_pos.body[planned->offset] == ';') {
         f.read_pos.offset = planned->next;
         continue;
       }
-    } else {
-      at = read_pos_ptr(run, f.read_pos);
-      if (*at == 0 || percent_word_line(at)) return;
     }
     uint8_t* line = b.bytes.get() + b.used;
     const uint8_t* room_end = b.bytes.get() + b.size;
@@ -151,7 +110,7 @@ void pass_body_lines(Run& run) {
     // over first (and a hidden line hands nothing over).
     if (!line_end) return;
     size_t n = static_cast<size_t>(line_end - line);
-    if (n > b.size / 2 || (!known && !plain_operation_end(run.names, line))) return;
+    if (n > b.size / 2 || (!known && !plain_line_end(run.names, line))) return;
     f.read_pos.offset = next;
     // A reference may begin a line with ';'.
     if (!(hide_comments && *line == ';')) b.used += n;

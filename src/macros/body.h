@@ -33,20 +33,29 @@ inline constexpr std::array<bool, 256> special_body_byte = make_special_body_byt
 // Whether the stored bytes at p are a parameter reference (not an escape).
 inline bool is_reference(const uint8_t* p) { return p[0] == REF && p[1] < ESCAPE_BASE; }
 
+// Stored text, for walk_line_head (input/line_head.h): references, escapes
+// and '&' depend on the arguments; a reference to a local label (parameter
+// first_local to last_local), whose text is "??" and digits, keeps a label
+// a name.
+struct StoredText {
+  int first_local = 1;
+  int last_local = 0;  // none
+  int label_ref(const uint8_t* p) const { return p[0] == REF && p[1] >= first_local && p[1] <= last_local ? 2 : 0; }
+  static bool varies(uint8_t c) { return c == REF || c == LITERAL_AMP || c == '&'; }
+};
+
 // Decodes the stored line at p into what its replay is made of, in order:
-// out.literal(from, n) for bytes of the line that stand for themselves,
-// out.byte(c) for one decoded byte (an escape, a literal or lone '&', the
-// closing line feed), out.ref(k) for parameter k. Returns the position after
-// the line's line feed, or nullptr as soon as a call returns false.
+// out.plain(p) takes the bytes from p up to the next special_body_byte,
+// which stand for themselves, and returns where it stopped; out.byte(c)
+// takes one decoded byte (an escape, a literal or lone '&', the closing line
+// feed); out.ref(k) parameter k. Returns the position after the line's line
+// feed, or nullptr as soon as a call returns false or nullptr.
 template <class Sink>
 inline const uint8_t* decode_body_line(const uint8_t* p, Sink& out) {
   bool after_ref = false;
   for (;;) {
     if (!special_body_byte[*p]) {
-      const uint8_t* from = p;
-      while (!special_body_byte[*++p]) {
-      }
-      if (!out.literal(from, static_cast<size_t>(p - from))) return nullptr;
+      if (!(p = out.plain(p))) return nullptr;
       after_ref = false;
     }
     uint8_t b = *p;

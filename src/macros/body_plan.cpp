@@ -14,63 +14,16 @@ namespace {
 static_assert(PLAN_READ_AHEAD >= WORD, "literal runs are read a word at a time");
 static_assert(STACK_LIMIT <= UINT16_MAX, "a line's lengths and counts fit 16 bits");
 
-// Bytes whose replay depends on the references around them.
-bool varies(uint8_t c) { return c == REF || c == LITERAL_AMP || c == '&'; }
-
-// The shape of a stored line's label and operation, walked as the plain-line
-// test walks a line. A local label's text is "??" and digits, a name, so a
-// reference to one keeps a label a name; any other reference, or an '&'
-// that may join, leaves the answer to the substituted line.
-struct ShapeWalk {
-  int first_local;  // parameter numbers of the local labels
-  int last_local;
-
-  bool local_ref(const uint8_t* p) const { return p[0] == REF && p[1] >= first_local && p[1] <= last_local; }
-
-  void run(const uint8_t* body, const uint8_t* p, PlanLine& line) const {
-    line.shape = SHAPE_SUBSTITUTED;
-    if (char_class[*p] == CC_IDENT || local_ref(p)) {
-      for (;;) {
-        if (has_flag(*p, CF_IDENT)) ++p;
-        else if (local_ref(p)) p += 2;
-        else break;
-      }
-      if (varies(*p)) return;
-      p = skip_blanks(p);
-      if (*p == ':') p = skip_blanks(p + 1);
-    } else {
-      if (varies(*p)) return;
-      p = skip_blanks(p);
-    }
-    if (varies(*p)) return;
-    switch (char_class[*p]) {
-      case CC_IDENT: {
-        const uint8_t* end = skip_name(p);
-        if (varies(*end)) return;
-        line.shape = SHAPE_OPERATION;
-        line.op_offset = static_cast<uint32_t>(p - body);
-        line.op_len = static_cast<uint16_t>(end - p);
-        return;
-      }
-      case CC_LINE_END:
-      case CC_COMMENT:
-        line.shape = SHAPE_NO_OPERATION;
-        return;
-      default:
-        line.shape = SHAPE_OTHER;
-        return;
-    }
-  }
-};
-
 // Gathers a decoded line's literal bytes until a reference ends an item.
 struct PlanSink {
   BodyPlan& plan;
   size_t item_start;  // where the open item's bytes start
 
-  bool literal(const uint8_t* from, size_t n) {
-    plan.bytes.insert(plan.bytes.end(), from, from + n);
-    return true;
+  const uint8_t* plain(const uint8_t* p) {
+    const uint8_t* from = p;
+    while (!special_body_byte[*p]) ++p;
+    plan.bytes.insert(plan.bytes.end(), from, p);
+    return p;
   }
   bool byte(uint8_t c) {
     plan.bytes.push_back(c);
@@ -88,11 +41,14 @@ struct PlanSink {
 };
 
 // Reads one stored line into the plan. Returns the next line.
-const uint8_t* plan_line(BodyPlan& plan, const uint8_t* body, const uint8_t* p, const ShapeWalk& walk) {
+const uint8_t* plan_line(BodyPlan& plan, const uint8_t* body, const uint8_t* p, const StoredText& text) {
   PlanLine line{};
   line.offset = static_cast<uint32_t>(p - body);
   line.first_item = static_cast<uint32_t>(plan.items.size());
-  walk.run(body, p, line);
+  LineHead h = walk_line_head(p, text);
+  line.shape = h.shape;
+  line.op_offset = static_cast<uint32_t>(h.op - body);
+  line.op_len = static_cast<uint16_t>(h.op_end - h.op);
   PlanSink sink{plan, plan.bytes.size()};
   p = decode_body_line(p, sink);
   sink.end_item(0);
@@ -115,8 +71,8 @@ const PlanLine* BodyPlan::line_at(uint32_t offset) const {
 
 std::unique_ptr<BodyPlan> make_plan(const uint8_t* body, int formals, int locals) {
   auto plan = std::make_unique<BodyPlan>();
-  ShapeWalk walk{formals + 1, std::min(formals + locals, FRAME_TEXTS)};
-  for (const uint8_t* p = body; *p != 0;) p = plan_line(*plan, body, p, walk);
+  StoredText text{formals + 1, std::min(formals + locals, FRAME_TEXTS)};
+  for (const uint8_t* p = body; *p != 0;) p = plan_line(*plan, body, p, text);
   plan->bytes.resize(plan->bytes.size() + PLAN_READ_AHEAD, 0);
   return plan;
 }

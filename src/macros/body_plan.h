@@ -12,18 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "input/line_head.h"
+
 namespace mxp {
 
 struct Run;
-
-// What the label and operation fields of a stored line are, before any
-// reference is replaced.
-enum LineShape : uint8_t {
-  SHAPE_NO_OPERATION,  // nothing, or a comment, after an optional label
-  SHAPE_OPERATION,     // a name, written in the line, for an operation
-  SHAPE_OTHER,         // anything else in the operation field: never a plain line
-  SHAPE_SUBSTITUTED,   // a reference takes part: only the substituted line tells
-};
 
 // A body is taken off the expansion stack, so it is shorter than
 // STACK_LIMIT bytes: 16 bits hold any length or count within one line.

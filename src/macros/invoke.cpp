@@ -230,10 +230,12 @@ struct SubstituteSink {
   uint8_t* out;
   const uint8_t* room_end;
 
-  bool literal(const uint8_t* from, size_t n) {
-    if (static_cast<size_t>(room_end - out) < n) return false;
-    for (const uint8_t* end = from + n; from != end;) *out++ = *from++;
-    return true;
+  const uint8_t* plain(const uint8_t* p) {
+    for (uint8_t b = *p; !special_body_byte[b]; b = *++p) {
+      if (out == room_end) return nullptr;
+      *out++ = b;
+    }
+    return p;
   }
   bool byte(uint8_t c) {
     if (out == room_end) return false;
