@@ -177,7 +177,16 @@ uint16_t statement_head(Run& run) {
 uint16_t next_statement(Run& run) {
   next_line(run);
   if (!plain_modes(run)) return scanned_head(run);
-  LineHead h = walk_line_head(run.in.line_start, SourceText{});
+  const uint8_t* p = run.in.line_start;
+  // A directive after one blank, the most common statement, read off
+  // without the walk (which would find no label and the '%' word).
+  if (run.fast_paths && char_class[p[0]] == CC_BLANK && p[1] == '%' && has_flag(p[2], CF_IDENT)) {
+    if (uint16_t t = scan_directive(run, p + 1)) {
+      run.head.label_seen = false;
+      return t;
+    }
+  }
+  LineHead h = walk_line_head(p, SourceText{});
   if (run.fast_paths) {
     // A plain line is carried out like a statement without an operation: it
     // passes through (or is skipped) whatever its label.

@@ -14,7 +14,7 @@ namespace {
 
 // plain_line_operation without the scanner modes, which callers that pass
 // many lines check once.
-const uint8_t* plain_line_end(const NameTable& names, const uint8_t* p) {
+MXP_ALWAYS_INLINE const uint8_t* plain_line_end(const NameTable& names, const uint8_t* p) {
   LineHead h = walk_line_head(p, SourceText{});
   if (!plain_head(names, h.shape, h.op, static_cast<size_t>(h.op_end - h.op))) return nullptr;
   return h.op_end;
