@@ -17,11 +17,11 @@
 //     an include file the include stack is popped and "$RESETLN" written. A
 //     body or main file that runs out yields an inserted "\tEND" line.
 //  2. statement_head (driver/dispatch.cpp) takes the label off the line and
-//     returns the statement token, scanned by scan_token (input/scanner.cpp).
-//     The statement loops call it as next_statement: a plain line, whose
-//     operation is surely no keyword and no macro, is told by one walk
-//     (driver/plain_lines.cpp) and passes unscanned; at top level the loop
-//     writes a whole run of them from the file's buffer at once.
+//     returns the statement token. One walk over the line's head
+//     (input/line_head.h) finds the label and the operation field; the
+//     token there is scanned by scan_token (input/scanner.cpp). The
+//     statement loops call it as next_statement, which stops at the walk
+//     when the line is plain (plain_head, driver/plain_lines.h).
 //  3. dispatch_statement carries out END, EQU, TEQ and %INCLUDE itself and
 //     hands the rest to the handlers: %MACRO to macros/define.cpp, calls and
 //     %ENDM to macros/invoke.cpp, %REPT and %FOR to macros/repeat.cpp, the
@@ -44,6 +44,23 @@
 // std::bad_alloc, which run_mxp turns into fatal error 8002 (main does the
 // same for what it allocates outside the run); fatal messages are printed
 // without allocating.
+//
+// Shortcuts
+// ---------
+// The loop above is the definition; these take some of its steps in fewer
+// instructions and must give the same bytes, console text and status:
+//  - pass_plain_lines (driver/plain_lines.cpp): at top level a run of plain
+//    file lines is written from the file's buffer in one piece; in an
+//    expansion plain body lines are substituted straight into the output
+//    block, a macro's from its replay plan (macros/body_plan.h, made on its
+//    first call from the same decoder as substitution, macros/body.h);
+//  - next_statement passes a plain line unscanned and reads a directive
+//    after one blank off directly;
+//  - the evaluator takes an expression of one operand without its table;
+//  - read_argument reads a plain argument without scanning each token.
+// fast_paths turns all of them off (RunLimits::fast_paths, and the tests'
+// mxp_general program): the e2e cases, the fuzzer and the differential tests
+// run both ways and compare.
 #pragma once
 
 #include <cstdint>
@@ -118,11 +135,10 @@ struct Run {
   uint16_t expansion_depth = 0;  // expansions open, for the suppression rules
   uint16_t label_counter = 0;    // number of the next local label
 
-  // Last: placed among the members above, it moved them and slowed the
-  // statement loop measurably.
+  // The members the statement loop uses most come first; these two are
+  // used by fewer lines and are kept after them.
   TargetState target;  // the assembler the expansion file is for, and its line map
-
-  BodyPlans plans;  // replay plans of the macro bodies
+  BodyPlans plans;     // replay plans of the macro bodies
 };
 
 }  // namespace mxp
