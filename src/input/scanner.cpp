@@ -115,6 +115,49 @@ bool comment_is_code(const Run& run) { return run.opt.expandcomments && run.scan
 
 void unscan(Run& run) { run.in.scan_pos = run.scan.tok_start; }
 
+uint16_t scan_argument_end(Run& run) {
+  ScanState& s = run.scan;
+  s.skip_blanks = false;
+  uint16_t t;
+  if (!run.fast_paths) {
+    do t = scan_token(run);
+    while (t != ',' && t != TOK_BLANKS && t != TOK_EOS);
+    return t;
+  }
+  const uint8_t* p = run.in.scan_pos;
+  for (;;) {
+    uint8_t c = *p;
+    uint8_t cls = char_class[c];
+    if (cls == CC_IDENT) {
+      p = skip_name(p + 1);
+      continue;
+    }
+    if (cls == CC_PUNCT && c != ',') {
+      ++p;
+      continue;
+    }
+    if (cls == CC_DIGIT || cls == CC_LINE_END || c == ',') {
+      // As scan_token starts these tokens.
+      s.tok_text[0] = 0;
+      s.tok_text_len = 0;
+      s.tok_start = p;
+      if (cls == CC_DIGIT) {
+        s.tok_value = scan_number(run, p);
+        p = run.in.scan_pos;
+        continue;
+      }
+      bool comma = c == ',';
+      s.tok_len = comma ? 1 : 0;
+      run.in.scan_pos = comma ? p + 1 : p;
+      return comma ? uint16_t{','} : uint16_t{TOK_EOS};
+    }
+    run.in.scan_pos = p;
+    t = scan_token(run);
+    if (t == ',' || t == TOK_BLANKS || t == TOK_EOS) return t;
+    p = run.in.scan_pos;
+  }
+}
+
 bool scan_statement_end(Run& run) {
   ScanState& s = run.scan;
   if (!s.skip_blanks) return false;

@@ -79,6 +79,14 @@ uint16_t scan_token(Run& run);
 // Puts the last token back: the next scan_token returns it again.
 void unscan(Run& run);
 
+// Scans in the blank-returning mode up to the token that ends a macro
+// argument (',', a blank run or the end of the statement) and returns it,
+// with the scanner left as scan_token leaves it for that token. Names and
+// punctuation are stepped over and numbers read without the rest of the
+// scanner, unless fast_paths is off; the rest is scanned as tokens, since
+// it may draw a diagnostic.
+uint16_t scan_argument_end(Run& run);
+
 // When the next token is the end of the statement, scans it as scan_token
 // does and returns true; otherwise returns false and changes nothing.
 bool scan_statement_end(Run& run);

@@ -22,69 +22,6 @@ constexpr size_t LINE_BUF_MIN = 258;  // grows past this for longer lines
 static_assert(STACK_READ_AHEAD >= WORD, "texts on the stack are read a word at a time");
 
 
-// Reads tokens in the blank-returning mode up to ',', a blank run or the
-// end, and pushes the argument's text from `from`, its first token, with its
-// terminator: the tokens lie side by side in the line, so the text is the
-// bytes up to the token that ends it. Names and punctuation are stepped over
-// and numbers read without the rest of the scanner; a ',' and the line end
-// are taken as scan_token takes them; whatever else it may report on
-// (strings, '$', '%' words, a comment) is scanned as a token.
-uint16_t plain_argument_rest(Run& run, const uint8_t* from) {
-  ScanState& s = run.scan;
-  s.skip_blanks = false;
-  const uint8_t* p = run.in.scan_pos;
-  uint16_t t;
-  for (;;) {
-    uint8_t c = *p;
-    uint8_t cls = char_class[c];
-    if (cls == CC_IDENT) {
-      while (has_flag(*++p, CF_IDENT)) {
-      }
-      continue;
-    }
-    if (cls == CC_PUNCT && c != ',') {
-      ++p;
-      continue;
-    }
-    if (cls == CC_DIGIT || cls == CC_LINE_END || c == ',') {
-      s.tok_text[0] = 0;
-      s.tok_text_len = 0;
-      s.tok_start = p;
-      if (cls == CC_DIGIT) {
-        s.tok_value = scan_number(run, p);
-        p = run.in.scan_pos;
-        continue;
-      }
-      if (c == ',') {
-        s.tok_len = 1;
-        run.in.scan_pos = p + 1;
-        t = ',';
-      } else {
-        s.tok_len = 0;
-        run.in.scan_pos = p;
-        t = TOK_EOS;
-      }
-      break;
-    }
-    run.in.scan_pos = p;
-    t = scan_token(run);
-    if (t == ',' || t == TOK_BLANKS || t == TOK_EOS) break;
-    p = run.in.scan_pos;
-  }
-  run.stack.push_text(run, from, static_cast<uint32_t>(s.tok_start - from));
-  return t;
-}
-
-// plain_argument_rest with every token scanned.
-uint16_t scanned_argument_rest(Run& run, const uint8_t* from) {
-  run.scan.skip_blanks = false;
-  uint16_t t;
-  do t = scan_token(run);
-  while (t != ',' && t != TOK_BLANKS && t != TOK_EOS);
-  run.stack.push_text(run, from, static_cast<uint32_t>(run.scan.tok_start - from));
-  return t;
-}
-
 // After an argument: the end of the statement, a ',' separator, or the
 // start of the next argument, which is put back.
 void after_argument(Run& run, bool& done);
@@ -92,7 +29,10 @@ void after_argument(Run& run, bool& done);
 // A plain argument from its first token at `from` on; returns the offset of
 // its text, which starts at start.
 uint16_t finish_plain_argument(Run& run, const uint8_t* from, uint16_t start, bool& done) {
-  uint16_t t = run.fast_paths ? plain_argument_rest(run, from) : scanned_argument_rest(run, from);
+  // The argument's tokens lie side by side in the line: its text is the
+  // bytes up to the token that ends it.
+  uint16_t t = scan_argument_end(run);
+  run.stack.push_text(run, from, static_cast<uint32_t>(run.scan.tok_start - from));
   run.scan.skip_blanks = true;
   if (t == TOK_EOS) done = true;
   else if (t == TOK_BLANKS) after_argument(run, done);

@@ -264,5 +264,47 @@ TEST_P(ScanTable, UnscanGivesTheSameTokenAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, ScanTable, ::testing::ValuesIn(SCAN_CASES));
 
+// What scan_argument_end leaves, to compare its shortcut with scanning
+// every token.
+struct ArgumentEnd {
+  uint16_t token;
+  long start, pos;  // tok_start and scan_pos, from the line's start
+  uint16_t len;
+  std::string text;
+  uint16_t diag;
+  bool operator==(const ArgumentEnd&) const = default;
+};
+
+ArgumentEnd argument_end(const std::string& line, bool fast) {
+  test::TestRun t;
+  t.set_line(line);
+  t.run().fast_paths = fast;
+  uint16_t token = scan_argument_end(t.run());
+  const ScanState& s = t.run().scan;
+  const uint8_t* at = t.run().in.line_start;
+  return {token,          s.tok_start - at, t.run().in.scan_pos - at, s.tok_len,
+          s.tok_text, t.queued_code()};
+}
+
+// The shortcut steps over names, punctuation and numbers itself: it must
+// stop where scanning every token stops, with the same token, text and
+// first diagnostic.
+TEST(ArgumentEnd, ShortcutStopsWhereScanningEveryTokenStops) {
+  const char* lines[] = {
+      "abc,def", "a+b c",  "12,3",      "12AB, x", "0FFh,1",  "99999,1", "'str', x", "a'b c", "x;comment",
+      "$+2 x",   "%x, y",  "<a>,b",     "a&b",     "12",      "",        "\tx",     "a.b?c_d", "@17 x",
+      "@9,1",    "&12 x",  "q\x01 z",  "\"s",    "x\t,y",  "a(b)c",   "^x y",     "1+2*3", "LABEL: x",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    for (const std::string& text : {std::string(line), std::string("\t") + line}) {
+      ArgumentEnd fast = argument_end(text, true);
+      ArgumentEnd general = argument_end(text, false);
+      EXPECT_TRUE(fast == general) << "fast: token " << fast.token << " at " << fast.start << ", general: token "
+                                   << general.token << " at " << general.start;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mxp
