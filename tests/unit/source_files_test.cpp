@@ -18,24 +18,37 @@ class SourceFileTest : public ::testing::Test {
  protected:
   std::string write(const std::string& name, const std::string& bytes) { return dir_.write(name, bytes); }
 
-  // Every line the reader hands out, in order, until the file is exhausted.
-  std::vector<std::string> lines_of(const std::string& bytes) {
+  // Every line the reader hands out, in order, until the file is exhausted,
+  // with the number of the block each came from (0 for the first read) and
+  // the buffer size the reader ended with.
+  struct Reading {
+    std::vector<std::string> lines;
+    std::vector<int> blocks;
+    uint32_t buf_size = 0;
+  };
+  Reading read_all(const std::string& bytes) {
     test::TestRun t;
     mxp::Run& run = t.run();
     SourceFile* f = open_source(run, write("src.asm", bytes));
+    Reading r;
     EXPECT_NE(f, nullptr);
-    std::vector<std::string> lines;
+    if (!f) return r;
+    int block = 0;
     for (;;) {
       if (f->exhausted_buffer()) {
         if (!next_buffer(run, f)) break;
+        ++block;
         continue;
       }
       const uint8_t* start = f->pos;
       f->pos = const_cast<uint8_t*>(skip_line(start));
-      lines.emplace_back(reinterpret_cast<const char*>(start), static_cast<size_t>(f->pos - start));
+      r.lines.emplace_back(reinterpret_cast<const char*>(start), static_cast<size_t>(f->pos - start));
+      r.blocks.push_back(block);
     }
-    return lines;
+    r.buf_size = f->buf_size;
+    return r;
   }
+  std::vector<std::string> lines_of(const std::string& bytes) { return read_all(bytes).lines; }
 
   test::ScratchDir dir_;
 };
@@ -68,23 +81,38 @@ TEST_F(SourceFileTest, DeliversWholeLines) {
   for (const Case& c : cases) EXPECT_EQ(lines_of(c.bytes), c.lines) << c.what;
 }
 
+// A line that the first block's end cuts, in its text or between its CR and
+// LF, arrives whole from the second block, and so does one that starts it.
 TEST_F(SourceFileTest, CarriesLinesAcrossBlocks) {
-  // A line that straddles the 16384-byte boundary arrives whole.
-  std::string first(16380, 'a');
-  first += "\r\n";
-  std::string straddling = "straddling line\r\n";
-  std::vector<std::string> got = lines_of(first + straddling + "END\r\n");
-  ASSERT_EQ(got.size(), 3u);
-  EXPECT_EQ(got[1], straddling);
+  const std::string straddling = "straddling line\r\n";
+  for (size_t in_first : {size_t{0}, size_t{1}, size_t{4}, straddling.size() - 1}) {
+    std::string first(SOURCE_BLOCK - in_first - 2, 'a');
+    first += "\r\n";
+    Reading r = read_all(first + straddling + "END\r\n");
+    ASSERT_EQ(r.lines.size(), 3u) << in_first << " bytes in the first block";
+    EXPECT_TRUE(r.lines[0] == first) << in_first;
+    EXPECT_EQ(r.lines[1], straddling) << in_first;
+    EXPECT_EQ(r.lines[2], "END\r\n") << in_first;
+    EXPECT_EQ(r.blocks, (std::vector<int>{0, 1, 1})) << in_first;
+    EXPECT_EQ(r.buf_size, SOURCE_BLOCK) << "a carried line needs no larger buffer";
+  }
 }
 
+// A line of two and a half blocks makes the buffer grow until it holds the
+// line, which arrives whole between the lines around it; the unended last
+// line gets its CR LF.
 TEST_F(SourceFileTest, GrowsForLinesLongerThanTheBuffer) {
-  std::string huge(100000, 'x');
+  std::string huge(SOURCE_BLOCK * 2 + SOURCE_BLOCK / 2, 'x');
   huge += "\r\n";
-  std::vector<std::string> got = lines_of("A\r\n" + huge + "B\r\n" + std::string(40000, 'y'));
-  ASSERT_EQ(got.size(), 4u);
-  EXPECT_EQ(got[1], huge);
-  EXPECT_EQ(got[3], std::string(40000, 'y') + "\r\n");
+  std::string tail(SOURCE_BLOCK / 4, 'y');
+  Reading r = read_all("A\r\n" + huge + "B\r\n" + tail);
+  ASSERT_EQ(r.lines.size(), 4u);
+  EXPECT_EQ(r.lines[0], "A\r\n");
+  EXPECT_TRUE(r.lines[1] == huge) << "the long line is " << r.lines[1].size() << " bytes";
+  EXPECT_EQ(r.lines[2], "B\r\n");
+  EXPECT_EQ(r.lines[3], tail + "\r\n");
+  EXPECT_GE(r.buf_size, huge.size());
+  EXPECT_GT(r.blocks[1], 1) << "the long line took more than one refill";
 }
 
 TEST_F(SourceFileTest, SmallFilesGetSmallBuffers) {

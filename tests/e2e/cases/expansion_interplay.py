@@ -189,6 +189,37 @@ def arguments_case():
                      "the token after it as the separator")
 
 
+# --- a block opened by a call takes the macro's closing line -------------------
+
+# The argument makes the body's first line a block statement, whose body then
+# runs to the macro's own closing line. When the block is done the macro
+# resumes at the end of its stored body, with no closing line left: the
+# inserted END ends the run there, without the macro's listing-on line, and
+# the source lines after the call are never read.
+TAKEN = ["M\t%MACRO\tP", "\t&P", "\tNOP", "\t%ENDREPT"]
+
+
+def closing_line_taken(block, lines, args=()):
+    """`M <block>`; `lines` are what the macro's expansion writes before the
+    inserted END."""
+    call = "\tM\t<%s>" % block
+    return case("a %s block opened by a call takes the body's closing line%s"
+                % (block, " with " + " ".join(args) if args else ""),
+                TAKEN + [call, "\tDB\t1", "\tEND"],
+                commented(*TAKEN) + ["\t;M\t<%s>" % block, "\tlistoff"] + lines
+                + ["\tEND", Diag(5, 1003)], args=args)
+
+
+BLOCK_TAKES_CLOSING_LINE = [
+    closing_line_taken("%REPT 2", ["\tlistoff", "\tNOP", "\tNOP", "\tliston"]),
+    closing_line_taken("%REPT 2", [";\t%REPT 2", ";\tNOP", ";\t%ENDREPT", "\tlistoff",
+                                   "\tNOP", ";\t%ENDREPT", "\tNOP", ";\t%ENDREPT",
+                                   "\tliston"], args=["SHOWCOMMENTS"]),
+    closing_line_taken("%REPT 0", []),
+    closing_line_taken("%FOR I = 1 TO 2", ["\tlistoff", "\tNOP", "\tNOP", "\tliston"]),
+]
+
+
 CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
     arguments_case(),
 
@@ -485,6 +516,7 @@ CASES = IF_VALUES + REPT_COUNTS + FOR_EDGES + [
           "\t;M\tEND", "\tlistoff", "\tEND"],
          note="'&A' in the operation field is replaced; the END it yields is "
               "written unchanged and nothing after it is read"),
+    *BLOCK_TAKES_CLOSING_LINE,
 
     # Blocks without iterations inside a macro or a block: the enclosing
     # expansion goes on after them.
