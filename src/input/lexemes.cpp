@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diagnostics/error.h"
+#include "input/operators.h"
 #include "input/scanner.h"
 #include "state/run.h"
 
@@ -62,14 +63,29 @@ constexpr std::array<uint8_t, 256> make_flags() {
 // Stored in the order of their hash values; the index below is built from
 // the rows, and the static_assert holds the rows to that order.
 constexpr Keyword operator_rows[] = {
-    {"CHARS", TOK_CHARS, 0, 0},    {"LOW", TOK_OPERATOR, 6, 11}, {"NE", TOK_OPERATOR, 13, 6},
-    {"NOT", TOK_OPERATOR, 10, 10}, {"GT", TOK_OPERATOR, 16, 6},  {"TO", TOK_TO, 0, 0},
-    {"OR", TOK_OPERATOR, 8, 5},    {"IN", TOK_IN, 0, 0},         {"BY", TOK_BY, 0, 0},
-    {"MOD", TOK_OPERATOR, 4, 9},   {"XOR", TOK_OPERATOR, 9, 7},  {"HIGH", TOK_OPERATOR, 5, 11},
-    {"SHL", TOK_OPERATOR, 18, 9},  {"EQU", TOK_EQU, 0, 0},       {"SHR", TOK_OPERATOR, 19, 9},
-    {"TEQ", TOK_TEQ, 0, 0},        {"LE", TOK_OPERATOR, 15, 6},  {"EQ", TOK_OPERATOR, 12, 6},
-    {"AND", TOK_OPERATOR, 7, 7},   {"LT", TOK_OPERATOR, 14, 6},  {"NUL", TOK_NUL, 0, 0},
-    {"END", TOK_END, 0, 0},        {"GE", TOK_OPERATOR, 17, 6},
+    {"CHARS", TOK_CHARS},
+    {"LOW", TOK_OPERATOR, OP_LOW, C_BYTE},
+    {"NE", TOK_OPERATOR, OP_NE, C_REL},
+    {"NOT", TOK_OPERATOR, OP_NOT, C_NOT},
+    {"GT", TOK_OPERATOR, OP_GT, C_REL},
+    {"TO", TOK_TO},
+    {"OR", TOK_OPERATOR, OP_OR, C_OR},
+    {"IN", TOK_IN},
+    {"BY", TOK_BY},
+    {"MOD", TOK_OPERATOR, OP_MOD, C_MUL},
+    {"XOR", TOK_OPERATOR, OP_XOR, C_AND},
+    {"HIGH", TOK_OPERATOR, OP_HIGH, C_BYTE},
+    {"SHL", TOK_OPERATOR, OP_SHL, C_MUL},
+    {"EQU", TOK_EQU},
+    {"SHR", TOK_OPERATOR, OP_SHR, C_MUL},
+    {"TEQ", TOK_TEQ},
+    {"LE", TOK_OPERATOR, OP_LE, C_REL},
+    {"EQ", TOK_OPERATOR, OP_EQ, C_REL},
+    {"AND", TOK_OPERATOR, OP_AND, C_AND},
+    {"LT", TOK_OPERATOR, OP_LT, C_REL},
+    {"NUL", TOK_NUL},
+    {"END", TOK_END},
+    {"GE", TOK_OPERATOR, OP_GE, C_REL},
 };
 
 // Found through a perfect hash of their names: any order.

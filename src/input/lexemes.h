@@ -74,11 +74,13 @@ constexpr uint16_t hex_digit_value(uint8_t c) {
   return static_cast<uint16_t>(c <= '9' ? c - '0' : upper_ascii(c) - 55);
 }
 
+// A word of the operator table. The words that are no operators have
+// operator code and precedence 0.
 struct Keyword {
   const char* name;
   uint16_t token;
-  uint16_t op_code;
-  uint16_t prec;
+  uint16_t op_code = 0;  // OpCode
+  uint16_t prec = 0;     // Cls of the operator, its precedence
 };
 
 // No keyword is longer than this; a name is compared with the rows as one
