@@ -57,9 +57,9 @@ def options(source):
 
 
 def keyword_rows(source, table_name):
-    text = (source / "src/input/lexemes.cpp").read_text()
-    start = text.index(table_name + "[] = {")
-    table = text[start:text.index("};", start)]
+    text = (source / "src/input/keywords.h").read_text()
+    start = text.index(table_name + " = ")
+    table = text[start:text.index("});", start)]
     return re.findall(r'\{"([A-Z]+)", TOK_', table)
 
 
@@ -88,10 +88,10 @@ def main():
     for long_name, short_name in rows:
         require("OPTIONS", r"\b%s, %s\b" % (long_name, short_name),
                 "option %s (%s)" % (long_name, short_name))
-    directives = keyword_rows(source, "directive_rows")
+    directives = keyword_rows(source, "directive_table")
     for word in directives:
         require("LANGUAGE", r"%%%s\b" % word, "statement %" + word)
-    words = keyword_rows(source, "operator_rows")
+    words = keyword_rows(source, "operator_table")
     for word in words:
         require("LANGUAGE", r"\b%s\b" % word, "word " + word)
 
