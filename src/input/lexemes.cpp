@@ -102,7 +102,8 @@ using OperatorSlots = std::array<OperatorSlot, size_t{1} << OPERATOR_SLOT_BITS>;
 
 constexpr OperatorSlots make_operator_slots() {
   OperatorSlots slots{};
-  for (const Keyword& k : operator_table) slots[operator_slot(name_key(k.name))] = {name_key(k.name), name_block(k.name), &k};
+  for (const Keyword& k : operator_table)
+    slots[operator_slot(name_key(k.name))] = {name_key(k.name), name_block(k.name), &k};
   return slots;
 }
 
