@@ -53,7 +53,7 @@ def error_table(source):
 def options(source):
     text = (source / "src/driver/options.cpp").read_text()
     table = text[text.index("opt_table"):text.index("}};")]
-    return re.findall(r'\{"([A-Z]+)", "([A-Z]+)",', table)
+    return re.findall(r'_option\("([A-Z]+)", "([A-Z]+)",', table)
 
 
 def keyword_rows(source, table_name):
