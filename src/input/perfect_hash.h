@@ -16,10 +16,11 @@ constexpr size_t hash_slot(uint64_t key, uint64_t multiplier) {
   return static_cast<size_t>((key * multiplier) >> (64 - Bits));
 }
 
-// Candidates tried before the search gives up; a set that needs more wants
-// more slots. At the fill of the keyword tables (under half the slots) a
-// few hundred are enough.
-constexpr int MULTIPLIER_TRIES = 1 << 16;
+// Candidates tried before the search gives up, few enough that giving up
+// stays within the compiler's budget for constant evaluation. With the
+// keyword tables under half full a few hundred are enough; a set that
+// needs more wants more slots.
+constexpr int MULTIPLIER_TRIES = 1 << 12;
 
 // The next odd number of a fixed pseudo-random sequence (splitmix64), so
 // that every build finds the same multiplier.
@@ -39,15 +40,16 @@ constexpr uint64_t find_multiplier(const std::array<uint64_t, N>& keys) {
   uint64_t state = 0;
   for (int tries = 0; tries < MULTIPLIER_TRIES; ++tries) {
     uint64_t m = next_candidate(state);
-    std::array<bool, size_t{1} << Bits> taken{};
+    std::array<uint64_t, ((size_t{1} << Bits) + 63) / 64> taken{};  // a bit per slot
     bool perfect = true;
     for (uint64_t key : keys) {
-      bool& slot = taken[hash_slot<Bits>(key, m)];
-      if (slot) {
+      size_t slot = hash_slot<Bits>(key, m);
+      uint64_t bit = uint64_t{1} << (slot % 64);
+      if (taken[slot / 64] & bit) {
         perfect = false;
         break;
       }
-      slot = true;
+      taken[slot / 64] |= bit;
     }
     if (perfect) return m;
   }
