@@ -4,6 +4,7 @@
 
 #include "diagnostics/error.h"
 #include "driver/dispatch.h"
+#include "input/keywords.h"
 #include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/invoke.h"
@@ -19,10 +20,7 @@ void finish_statement(Run& run) {
   write_statement(run);
 }
 
-bool is_if_opener(uint16_t t) {
-  return t == TOK_IF || t == TOK_IFEQ || t == TOK_IFNE || t == TOK_IFB || t == TOK_IFNB || t == TOK_IFDEF ||
-         t == TOK_IFNDEF;
-}
+bool is_if_opener(uint16_t t) { return statement_flags(t) & STMT_IF; }
 
 // An END met while skipping ends the run; it is written as END is.
 void end_in_skip(Run& run, uint16_t err) {

@@ -28,34 +28,7 @@ void pass_through(Run& run) {
   write_line(run);
 }
 
-bool label_not_allowed(uint16_t token) {
-  switch (token) {
-    case TOK_ENDM:
-    case TOK_EXITM:
-    case TOK_REPT:
-    case TOK_FOR:
-    case TOK_ENDREPT:
-    case TOK_ENDFOR:
-    case TOK_INCLUDE:
-    case TOK_IF:
-    case TOK_IFEQ:
-    case TOK_IFNE:
-    case TOK_IFB:
-    case TOK_IFNB:
-    case TOK_IFDEF:
-    case TOK_IFNDEF:
-    case TOK_ELSE:
-    case TOK_ELSEIF:
-    case TOK_ENDIF:
-    case TOK_SWITCH:
-    case TOK_CASE:
-    case TOK_DEFAULT:
-    case TOK_ENDSW:
-      return true;
-    default:
-      return false;
-  }
-}
+bool label_not_allowed(uint16_t token) { return statement_flags(token) & STMT_NO_LABEL; }
 
 // label EQU expression / label TEQ expression
 void symbol_definition(Run& run, uint16_t token) {

@@ -5,6 +5,7 @@
 #include "driver/dispatch.h"
 #include "driver/options.h"
 #include "driver/plain_lines.h"
+#include "driver/usage.h"
 #include "output/report.h"
 #include "output/target.h"
 #include "output/writer.h"
@@ -23,35 +24,6 @@ constexpr const char* SOURCE_EXT = ".asm";
 constexpr const char* EXPANSION_EXT = ".mxp";
 constexpr int EXIT_ERRORS_REPORTED = 2;  // with STRICT
 constexpr const char* VERSION_TEXT = "mxp 1.11\n";
-constexpr const char* USAGE_TEXT =
-    "Usage: mxp SOURCE [OPTION...]\n"
-    "\n"
-    "Reads SOURCE (default extension .asm) and the files it includes, carries out\n"
-    "its macro, repetition, conditional and include statements, and writes the\n"
-    "macro expansion file (default: the base name with .mxp, in the current\n"
-    "directory). Diagnostics go into that file and to standard error.\n"
-    "\n"
-    "Options (any case; NOname turns a switch off; values as name=value or name(value)):\n"
-    "  QUIET          QU   off    no file-name lines and no closing line end\n"
-    "  ASMDIRS        ADS  on     write \\tlistoff and \\tliston around expansions\n"
-    "  VERBOSE        VB   off    banner, progress notice, one dot per ten lines\n"
-    "  MACFILE        MF   empty  name or directory of the expansion file (NUL, CON)\n"
-    "  SHOWCOMMENTS   SC   off    keep comments and statements inside expansions\n"
-    "  DEFINE         DF   empty  define a symbol: DF=NAME or DF(NAME,value)\n"
-    "  EXPANDCOMMENTS EC   off    replace parameters in comments of bodies\n"
-    "  DEPFILE        DP   empty  write a make rule of the files read to this file\n"
-    "  STRICT         ST   off    exit with status 2 when errors were reported\n"
-    "  TARGET         TG   empty  write the expansion for NASM or YASM: line markers,\n"
-    "                             diagnostics as %error and %warning, END commented\n"
-    "\n"
-    "Environment:\n"
-    "  INCLUDE        directories searched for %INCLUDE <name>, separated by ';'\n"
-    "\n"
-    "Exit status: 0 when the run reaches its end (whatever errors were reported,\n"
-    "unless STRICT is on), 1 after a fatal error, 2 when STRICT is on and the run\n"
-    "reached its end after reporting errors (codes 2000 to 7999; warnings do not\n"
-    "count). The expansion and dependency files are written in full either way.\n";
-
 bool is_help_word(const std::string& word) { return word == "--help" || word == "-h" || word == "/?"; }
 
 // Splits INCLUDE at ';'; each directory ends with a separator.
@@ -102,15 +74,15 @@ void statement_loop(Run& run) {
 
 int preprocess(Run& run, const std::vector<std::string>& args, const char* include_env) {
   if (args.size() == 1 && (is_help_word(args[0]) || args[0] == "--version")) {
-    run.console.out(is_help_word(args[0]) ? USAGE_TEXT : VERSION_TEXT);
+    run.console.out(is_help_word(args[0]) ? usage_text() : VERSION_TEXT);
     return 0;
   }
   for (size_t i = 1; i < args.size(); ++i) parse_option(run, args[i]);
   if (include_env) set_include_dirs(run, include_env);
   if (run.opt.verbose) run.console.out(BANNER);
   if (args.empty()) fatal_err(run, E_NO_INPUT);
-  if (!target_from_name(run.opt.target, run.target.kind))
-    fatal_err(run, E_UNKNOWN_TARGET | ERR_TEXT, run.opt.target.c_str());
+  check_option_choices(run);
+  target_from_name(run.opt.target, run.target.kind);  // one of its choices by now
 
   run.in.record_files = !run.opt.depfile.empty();
   PathParts source = split_path(args[0]);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diagnostics/error.h"
+#include "input/perfect_hash.h"
 #include "input/scanner.h"
 #include "state/run.h"
 
@@ -59,92 +60,7 @@ constexpr std::array<uint8_t, 256> make_flags() {
   return t;
 }
 
-// Stored in the order of their hash values; the index below is built from
-// the rows, and the static_assert holds the rows to that order.
-constexpr Keyword operator_rows[] = {
-    {"CHARS", TOK_CHARS, 0, 0},    {"LOW", TOK_OPERATOR, 6, 11}, {"NE", TOK_OPERATOR, 13, 6},
-    {"NOT", TOK_OPERATOR, 10, 10}, {"GT", TOK_OPERATOR, 16, 6},  {"TO", TOK_TO, 0, 0},
-    {"OR", TOK_OPERATOR, 8, 5},    {"IN", TOK_IN, 0, 0},         {"BY", TOK_BY, 0, 0},
-    {"MOD", TOK_OPERATOR, 4, 9},   {"XOR", TOK_OPERATOR, 9, 7},  {"HIGH", TOK_OPERATOR, 5, 11},
-    {"SHL", TOK_OPERATOR, 18, 9},  {"EQU", TOK_EQU, 0, 0},       {"SHR", TOK_OPERATOR, 19, 9},
-    {"TEQ", TOK_TEQ, 0, 0},        {"LE", TOK_OPERATOR, 15, 6},  {"EQ", TOK_OPERATOR, 12, 6},
-    {"AND", TOK_OPERATOR, 7, 7},   {"LT", TOK_OPERATOR, 14, 6},  {"NUL", TOK_NUL, 0, 0},
-    {"END", TOK_END, 0, 0},        {"GE", TOK_OPERATOR, 17, 6},
-};
-
-// Found through a perfect hash of their names: any order.
-constexpr Keyword directive_rows[] = {
-    {"ENDM", TOK_ENDM, 0, 0},       {"GENSYM", TOK_LOCAL, 0, 0},  {"SET", TOK_SET, 0, 0},
-    {"IFEQ", TOK_IFEQ, 0, 0},       {"MACRO", TOK_MACRO, 0, 0},   {"SWITCH", TOK_SWITCH, 0, 0},
-    {"ELSE", TOK_ELSE, 0, 0},       {"CASE", TOK_CASE, 0, 0},     {"ENDSW", TOK_ENDSW, 0, 0},
-    {"IF", TOK_IF, 0, 0},           {"IFDEF", TOK_IFDEF, 0, 0},   {"LOCAL", TOK_LOCAL, 0, 0},
-    {"IFNB", TOK_IFNB, 0, 0},       {"IFNE", TOK_IFNE, 0, 0},     {"ENDREPT", TOK_ENDREPT, 0, 0},
-    {"REPT", TOK_REPT, 0, 0},       {"ENDIF", TOK_ENDIF, 0, 0},   {"EXITM", TOK_EXITM, 0, 0},
-    {"INCLUDE", TOK_INCLUDE, 0, 0}, {"FOR", TOK_FOR, 0, 0},       {"IFB", TOK_IFB, 0, 0},
-    {"ELSEIF", TOK_ELSEIF, 0, 0},   {"IFNDEF", TOK_IFNDEF, 0, 0}, {"DEFAULT", TOK_DEFAULT, 0, 0},
-    {"ENDFOR", TOK_ENDFOR, 0, 0},
-};
-
-static_assert(std::size(operator_rows) == 23 && std::size(directive_rows) == 25);
-
-template <size_t N>
-constexpr bool in_hash_order(const Keyword (&rows)[N]) {
-  for (size_t i = 1; i < N; ++i)
-    if (name_hash(rows[i - 1].name) > name_hash(rows[i].name)) return false;
-  return true;
-}
-static_assert(in_hash_order(operator_rows), "operator rows must stay in hash order");
-
-struct IndexEntry {
-  uint8_t first;  // first row with this hash
-  uint8_t count;  // rows with this hash
-};
-
 using KeywordBlock = std::array<char, KEYWORD_BYTES>;
-
-// The rows' names, each padded with zeros to one block.
-template <size_t N>
-constexpr std::array<KeywordBlock, N> name_blocks(const Keyword (&rows)[N]) {
-  std::array<KeywordBlock, N> blocks{};
-  for (size_t i = 0; i < N; ++i)
-    for (size_t j = 0; rows[i].name[j]; ++j) blocks[i][j] = rows[i].name[j];
-  return blocks;
-}
-
-template <size_t N>
-constexpr bool fit_blocks(const Keyword (&rows)[N]) {
-  for (const Keyword& k : rows) {
-    size_t len = 0;
-    while (k.name[len]) ++len;
-    if (len >= KEYWORD_BYTES) return false;
-  }
-  return true;
-}
-static_assert(fit_blocks(operator_rows) && fit_blocks(directive_rows), "a keyword and a zero fill one block");
-
-constexpr auto operator_blocks = name_blocks(operator_rows);
-
-template <size_t N>
-constexpr std::array<IndexEntry, HASH_SIZE> make_index(const Keyword (&rows)[N]) {
-  std::array<IndexEntry, HASH_SIZE> index{};
-  for (size_t i = 0; i < N; ++i) {
-    IndexEntry& e = index[static_cast<size_t>(name_hash(rows[i].name))];
-    if (e.count == 0) e.first = static_cast<uint8_t>(i);
-    ++e.count;
-  }
-  return index;
-}
-
-constexpr auto operator_index = make_index(operator_rows);
-
-template <size_t N>
-const Keyword* lookup(const Keyword (&rows)[N], const std::array<KeywordBlock, N>& blocks,
-                      const std::array<IndexEntry, HASH_SIZE>& index, const char* name, uint16_t key) {
-  const IndexEntry& e = index[key % HASH_SIZE];
-  for (int i = e.first; i < e.first + e.count; ++i)
-    if (std::memcmp(blocks[static_cast<size_t>(i)].data(), name, KEYWORD_BYTES) == 0) return &rows[i];
-  return nullptr;
-}
 
 // A name of at most KEYWORD_BYTES - 1 characters as a word: character i is
 // bits 8i to 8i+7, the rest zero.
@@ -154,15 +70,59 @@ constexpr uint64_t name_word(const char* name) {
   return word;
 }
 
-// The directives by a perfect hash of their words: the top bits of the word
-// times a constant that gives every directive a slot of its own (found by
-// trying constants; the static_assert below holds it to that).
-constexpr uint64_t DIRECTIVE_MULTIPLIER = 0x15c0cdd59836404d;
+// The same name as a block of bytes, for a comparison in any byte order.
+constexpr KeywordBlock name_block(const char* name) {
+  KeywordBlock block{};
+  for (size_t j = 0; name[j]; ++j) block[j] = name[j];
+  return block;
+}
+
+// The operator words by a perfect hash of their name_key, which copy_ident
+// has computed by the time a name is looked up.
+constexpr unsigned OPERATOR_SLOT_BITS = 6;
+
+constexpr std::array<uint64_t, operator_table.size()> operator_keys() {
+  std::array<uint64_t, operator_table.size()> keys{};
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = name_key(operator_table[i].name);
+  return keys;
+}
+
+constexpr uint64_t OPERATOR_MULTIPLIER = find_multiplier<OPERATOR_SLOT_BITS>(operator_keys());
+static_assert(OPERATOR_MULTIPLIER != 0, "two operator words share a name_key, or they want more slots");
+
+constexpr size_t operator_slot(uint16_t key) { return hash_slot<OPERATOR_SLOT_BITS>(key, OPERATOR_MULTIPLIER); }
+
+struct OperatorSlot {
+  uint16_t key;        // name_key of the word
+  KeywordBlock name;   // the word and zeros; all zeros in a free slot
+  const Keyword* row;  // nullptr in a free slot
+};
+
+using OperatorSlots = std::array<OperatorSlot, size_t{1} << OPERATOR_SLOT_BITS>;
+
+constexpr OperatorSlots make_operator_slots() {
+  OperatorSlots slots{};
+  for (const Keyword& k : operator_table)
+    slots[operator_slot(name_key(k.name))] = {name_key(k.name), name_block(k.name), &k};
+  return slots;
+}
+
+constexpr OperatorSlots operator_slots = make_operator_slots();
+
+// The directives by a perfect hash of their words: scan_directive builds
+// the word straight from the line, without copy_ident.
 constexpr unsigned DIRECTIVE_SLOT_BITS = 6;
 
-constexpr size_t directive_slot(uint64_t word) {
-  return static_cast<size_t>((word * DIRECTIVE_MULTIPLIER) >> (64 - DIRECTIVE_SLOT_BITS));
+constexpr std::array<uint64_t, directive_table.size()> directive_words() {
+  std::array<uint64_t, directive_table.size()> words{};
+  for (size_t i = 0; i < words.size(); ++i) words[i] = name_word(directive_table[i].name);
+  return words;
 }
+
+constexpr uint64_t DIRECTIVE_MULTIPLIER = find_multiplier<DIRECTIVE_SLOT_BITS>(directive_words());
+static_assert(DIRECTIVE_MULTIPLIER != 0, "the directives want more slots");
+
+constexpr size_t directive_slot(uint64_t word) { return hash_slot<DIRECTIVE_SLOT_BITS>(word, DIRECTIVE_MULTIPLIER); }
 
 struct DirectiveSlot {
   uint64_t word;  // the directive's name as a word, 0 for a free slot
@@ -174,19 +134,12 @@ using DirectiveSlots = std::array<DirectiveSlot, size_t{1} << DIRECTIVE_SLOT_BIT
 
 constexpr DirectiveSlots make_directive_slots() {
   DirectiveSlots slots{};
-  for (const Keyword& k : directive_rows)
-    slots[directive_slot(name_word(k.name))] = {name_word(k.name), k.token, name_key(k.name)};
+  for (const Directive& d : directive_table)
+    slots[directive_slot(name_word(d.name))] = {name_word(d.name), d.token, name_key(d.name)};
   return slots;
 }
 
 constexpr DirectiveSlots directive_slots = make_directive_slots();
-
-constexpr bool every_directive_has_a_slot() {
-  for (const Keyword& k : directive_rows)
-    if (directive_slots[directive_slot(name_word(k.name))].word != name_word(k.name)) return false;
-  return true;
-}
-static_assert(every_directive_has_a_slot(), "two directives share a slot: pick another multiplier");
 
 // Upper-cases the identifier characters of a word: among them the bytes
 // from 'a' (0x61) up are the lower-case letters, and adding 0x1F sets the
@@ -212,7 +165,11 @@ const std::array<uint8_t, 256> char_class = make_classes();
 const std::array<uint8_t, 256> char_flags = make_flags();
 
 const Keyword* find_operator(const char* name, uint16_t key) {
-  return lookup(operator_rows, operator_blocks, operator_index, name, key);
+  const OperatorSlot& slot = operator_slots[operator_slot(key)];
+  // Most names are no keyword and differ in the key: the name itself, just
+  // written byte by byte, is read only for a name that may be one.
+  if (slot.key != key) return nullptr;
+  return std::memcmp(slot.name.data(), name, KEYWORD_BYTES) == 0 ? slot.row : nullptr;
 }
 
 uint16_t scan_directive(Run& run, const uint8_t* percent) {
@@ -238,7 +195,6 @@ uint16_t scan_directive(Run& run, const uint8_t* percent) {
   s.tok_text_len = static_cast<uint16_t>(len);
   s.tok_len = static_cast<uint16_t>(len + 1);
   s.tok_key = d.key;
-  s.tok_bucket = static_cast<uint8_t>(d.key % HASH_SIZE);
   s.tok_start = percent;
   run.in.scan_pos = name + len;
   return d.token;
@@ -261,7 +217,6 @@ const uint8_t* copy_ident(Run& run, const uint8_t* p) {
   while (has_flag(*q, CF_IDENT)) ++q;
   size_t len = static_cast<size_t>(out - s.tok_text);
   s.tok_key = h;
-  s.tok_bucket = static_cast<uint8_t>(h % HASH_SIZE);
   std::memset(out, 0, KEYWORD_BYTES);
   s.tok_text_len = static_cast<uint16_t>(len);
   s.tok_len = static_cast<uint16_t>(len);

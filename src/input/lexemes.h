@@ -5,21 +5,20 @@
 #include <cstdint>
 #include <cstring>
 
+#include "input/keywords.h"
+
 namespace mxp {
 
 struct Run;
 
-constexpr int HASH_SIZE = 101;
-
-// The hash that the name table and the keyword tables share:
-// h = h * 16 + c over the bytes taken as signed, kept to 16 bits; the bucket
-// is h modulo 101. copy_ident computes it while it copies a name.
+// The key of a name: h = h * 16 + c over the bytes taken as signed, kept to
+// 16 bits. The name table chains names by it and the operator words are
+// found by it; copy_ident computes it while it copies a name.
 constexpr uint16_t name_key(const char* name) {
   uint16_t h = 0;
   for (; *name; ++name) h = static_cast<uint16_t>((h << 4) + static_cast<signed char>(*name));
   return h;
 }
-constexpr int name_hash(const char* name) { return name_key(name) % HASH_SIZE; }
 
 enum CharClass : uint8_t {
   CC_IDENT = 0,
@@ -74,17 +73,6 @@ constexpr uint16_t hex_digit_value(uint8_t c) {
   return static_cast<uint16_t>(c <= '9' ? c - '0' : upper_ascii(c) - 55);
 }
 
-struct Keyword {
-  const char* name;
-  uint16_t token;
-  uint16_t op_code;
-  uint16_t prec;
-};
-
-// No keyword is longer than this; a name is compared with the rows as one
-// block of this many bytes.
-constexpr size_t KEYWORD_BYTES = 8;
-
 // The row of the operator table, or nullptr. name is tok_text as copy_ident
 // leaves it, zero from its end to KEYWORD_BYTES; key is its name_key.
 const Keyword* find_operator(const char* upper_name, uint16_t key);
@@ -96,8 +84,7 @@ uint16_t scan_directive(Run& run, const uint8_t* percent);
 
 // Copies the identifier at p into tok_text, upper-cased, cut to 32
 // characters and followed by zeros up to KEYWORD_BYTES, and leaves its
-// name_key in tok_key (and name_hash in tok_bucket); returns the position
-// after the whole identifier.
+// name_key in tok_key; returns the position after the whole identifier.
 const uint8_t* copy_ident(Run& run, const uint8_t* p);
 
 // Reads the digit-led number at p; sets scan_pos after it and tok_len.

@@ -69,7 +69,7 @@ NOINLINE uint16_t name_token(Run& run, const uint8_t* p) {
   ScanState& s = run.scan;
   run.in.scan_pos = copy_ident(run, p);
   if (p == run.in.line_start) return TOK_LABEL;
-  if (s.tok_len <= 5) {
+  if (s.tok_len <= OPERATOR_WORD_MAX) {
     if (const Keyword* k = find_operator(s.tok_text, s.tok_key)) {
       s.tok_value = k->op_code;
       s.tok_prec = static_cast<uint8_t>(k->prec);

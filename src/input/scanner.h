@@ -8,8 +8,8 @@ namespace mxp {
 struct Run;
 
 // Codes 0 to 255 are one-character tokens; the kinds and keywords follow.
-// Keep in step with the keyword tables in lexemes.cpp. 270, 271 and 298 are
-// not used: every code keeps the number it has always had.
+// The words of the keyword tables (keywords.h) name their codes here. 270,
+// 271 and 298 are not used: every code keeps the number it has always had.
 enum Token : uint16_t {
   TOK_EOS = 256,
   TOK_NUMBER = 257,
@@ -52,6 +52,7 @@ enum Token : uint16_t {
   TOK_IFDEF = 296,
   TOK_IFNDEF = 297,
   TOK_SET = 299,
+  TOKEN_LIMIT  // one past the highest code
 };
 
 constexpr uint16_t IDENT_MAX = 32;    // significant characters of a name
@@ -63,7 +64,6 @@ struct ScanState {
   const uint8_t* tok_start = nullptr;  // first byte of the last token
   uint16_t tok_len = 0;                // length of the last token
   uint16_t tok_key = 0;                // name_key of an identifier's tok_text
-  uint8_t tok_bucket = 0;              // and its name_hash
   uint16_t tok_value = 0;              // number value or operator code
   uint8_t tok_prec = 0;                // operator precedence
   uint8_t tok_quote = 0;               // quote of the last string

@@ -208,17 +208,9 @@ uint8_t capture_body(Run& run, bool keep) {
     finish_line(run);
     write_statement(run);
     bool store = true;
+    if (statement_flags(s) & STMT_OPENS_BODY) ++depth;
+    if (statement_flags(s) & STMT_CLOSES_BODY) --depth;
     switch (s) {
-      case TOK_MACRO:
-      case TOK_REPT:
-      case TOK_FOR:
-        ++depth;
-        break;
-      case TOK_ENDM:
-      case TOK_ENDREPT:
-      case TOK_ENDFOR:
-        --depth;
-        break;
       case TOK_END:
         queue_err(run, E_UNEXPECTED_END);
         run.end_seen = true;

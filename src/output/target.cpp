@@ -12,24 +12,14 @@ namespace {
 
 constexpr size_t MARKER_HEAD_MAX = 24;  // "%line 65535+1 "
 
-struct TargetName {
-  const char* name;
-  Target target;
-};
-
-constexpr std::array<TargetName, 2> target_names = {{
-    {"NASM", Target::NASM},
-    {"YASM", Target::YASM},
-}};
-
-bool same_letters(std::string_view a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i) {
+bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
     char c = a[i];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (c != b[i]) return false;
   }
-  return i == a.size() && !b[i];
+  return true;
 }
 
 // Bytes that may end or break a line for the assembler; a tab is a blank.
@@ -73,9 +63,9 @@ bool target_from_name(std::string_view value, Target& target) {
     target = Target::NONE;
     return true;
   }
-  for (const TargetName& t : target_names) {
-    if (same_letters(value, t.name)) {
-      target = t.target;
+  for (size_t i = 0; i < target_names.size(); ++i) {
+    if (same_letters(value, target_names[i])) {
+      target = static_cast<Target>(i + 1);
       return true;
     }
   }

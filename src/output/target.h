@@ -17,6 +17,8 @@
 //  - END is written commented: neither assembler has it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +28,10 @@ namespace mxp {
 struct Run;
 
 enum class Target : uint8_t { NONE, NASM, YASM };
+
+// The values of TARGET, in the order of Target after NONE.
+inline constexpr std::array<std::string_view, 2> target_names = {"NASM", "YASM"};
+static_assert(target_names.size() == static_cast<size_t>(Target::YASM));
 
 // The target named by a TARGET value, without regard to case; an empty
 // value is NONE. False for a name that is no target.

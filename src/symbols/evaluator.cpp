@@ -5,29 +5,12 @@
 #include "diagnostics/error.h"
 #include "input/lexemes.h"
 #include "input/line_reader.h"
+#include "input/operators.h"
 #include "input/scanner.h"
 #include "state/run.h"
 
 namespace mxp {
 namespace {
-
-// Element classes; operators carry their precedence as class.
-enum Cls : uint8_t {
-  C_END = 0,
-  C_OPERAND,
-  C_VALUE,
-  C_OPEN,
-  C_CLOSE,
-  C_OR,
-  C_REL,
-  C_AND,
-  C_ADD,
-  C_MUL,
-  C_NOT,
-  C_BYTE,
-  C_SIGN,
-  CLASS_COUNT
-};
 
 // What the parser does with the element just read, given the class of head
 // (the highest stack entry that is not a value):
@@ -62,28 +45,6 @@ constexpr uint8_t action_table[CLASS_COUNT][CLASS_COUNT] = {
     /* not     */ {R, S, X, S, R, R, S, R, S, S, S, S, S},
     /* byte    */ {R, S, X, S, R, R, R, R, R, R, S, S, S},
     /* sign    */ {R, S, X, S, R, R, R, R, R, R, S, S, S},
-};
-
-enum OpCode : uint16_t {
-  OP_ADD = 0,
-  OP_SUB = 1,
-  OP_MUL = 2,
-  OP_DIV = 3,
-  OP_MOD = 4,
-  OP_HIGH = 5,
-  OP_LOW = 6,
-  OP_AND = 7,
-  OP_OR = 8,
-  OP_XOR = 9,
-  OP_NOT = 10,
-  OP_EQ = 12,
-  OP_NE = 13,
-  OP_LT = 14,
-  OP_LE = 15,
-  OP_GT = 16,
-  OP_GE = 17,
-  OP_SHL = 18,
-  OP_SHR = 19
 };
 
 constexpr int EXPR_STACK_SIZE = 102;  // two guards, the start entry, 99 working entries

@@ -7,8 +7,8 @@ namespace {
 
 constexpr size_t ENTRY_BLOCK = 256;  // entries allocated at a time
 
-static_assert(name_hash("AB") == 96, "the name table hash");
-static_assert(name_hash("TO") == 9, "the keyword hash");
+static_assert(name_key("AB") == 0x452, "the name table's key");
+static_assert(name_key("TO") == 0x58F, "the key operator words are found by");
 
 }  // namespace
 

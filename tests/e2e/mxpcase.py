@@ -22,6 +22,7 @@ MESSAGES = {
     8011: "Can't write macro expansion file '%s'",
     8012: "Include files nested too deeply",
     8013: "Can't write dependency file '%s'",
+    8014: "Unknown TARGET '%s' -- use NASM or YASM",
     2000: "Can't open include file '%s'",
     2001: "Overflow in numeric constant",
     2002: "Illegal digit in number",

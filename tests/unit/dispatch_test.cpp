@@ -146,7 +146,8 @@ TEST(Labels, NotAllowedOnBlockAndConditionalStatements) {
       {"L\t%DEFAULT", true},       {"L\t%ENDSW", true},    {"L\t%REPT 0", true},   {"L\t%FOR I = 1 TO 0", true},
       {"L\t%ENDREPT", true},       {"L\t%ENDFOR", true},   {"L\t%ENDM", true},     {"L\t%EXITM", true},
       {"L\t%INCLUDE X.INC", true}, {"L\tEQU 1", false},    {"L\tTEQ 1", false},    {"L\t%MACRO", false},
-      {"L\tmov ax,1", false},      {"L\tEND", false},
+      {"L\tmov ax,1", false},      {"L\tEND", false},      {"L\t%LOCAL X", false}, {"L\t%GENSYM X", false},
+      {"L\t%SET", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -14,19 +14,19 @@
 namespace mxp {
 namespace {
 
-TEST(NameHash, SignedBytesShiftedByFour) {
-  EXPECT_EQ(name_hash("AB"), 96);  // 0x41 * 16 + 0x42 = 1106
-  EXPECT_EQ(name_hash("TO"), 9);
-  EXPECT_EQ(name_hash("\xFF"), 87);  // -1 is 0xFFFF, not 255
-  EXPECT_EQ(name_hash("\xC1"
-                      "A"),
-            54);
-  EXPECT_EQ(name_hash(""), 0);
+TEST(NameKey, SignedBytesShiftedByFour) {
+  EXPECT_EQ(name_key("AB"), 0x452);  // 0x41 * 16 + 0x42 = 1106
+  EXPECT_EQ(name_key("TO"), 0x58F);
+  EXPECT_EQ(name_key("\xFF"), 0xFFFF);  // -1, not 255
+  EXPECT_EQ(name_key("\xC1"
+                     "A"),
+            0xFC51);  // 0xFFC1 * 16 + 0x41, kept to 16 bits
+  EXPECT_EQ(name_key(""), 0);
 }
 
-// copy_ident hashes while it copies; the name table and the keyword tables
-// look names up by that bucket, so it must be name_hash of the kept text.
-TEST(CopyIdent, KeepsUpperCasedTextAndItsBucket) {
+// copy_ident computes the key while it copies; the name table and the
+// operator words are found by it, so it must be name_key of the kept text.
+TEST(CopyIdent, KeepsUpperCasedTextAndItsKey) {
   struct Case {
     std::string line;
     std::string kept;
@@ -43,7 +43,7 @@ TEST(CopyIdent, KeepsUpperCasedTextAndItsBucket) {
     const uint8_t* after = copy_ident(t.run(), t.run().in.line_start);
     EXPECT_EQ(t.run().scan.tok_text, c.kept);
     EXPECT_EQ(t.run().scan.tok_text_len, c.kept.size());
-    EXPECT_EQ(t.run().scan.tok_bucket, name_hash(c.kept.c_str()));
+    EXPECT_EQ(t.run().scan.tok_key, name_key(c.kept.c_str()));
     EXPECT_EQ(static_cast<size_t>(after - t.run().in.line_start), c.consumed);
   }
 }
@@ -150,6 +150,59 @@ TEST(Keywords, EveryDirectiveRow) {
   }
 }
 
+std::string mixed_case(std::string s) {
+  for (size_t i = 0; i < s.size(); i += 2) s[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+  return s;
+}
+
+template <class Row, size_t N>
+bool is_word_of(const std::array<Row, N>& table, const std::string& word) {
+  for (const Row& row : table)
+    if (word == row.name) return true;
+  return false;
+}
+
+// The lookups are built from the tables: every row is found in any case,
+// and the word one character shorter or longer is not, unless it is a word
+// of its own.
+TEST(Keywords, EveryTableWordAndItsNearMisses) {
+  for (const Keyword& row : operator_table) {
+    for (const std::string& word : {std::string(row.name), lower(row.name), mixed_case(row.name)}) {
+      SCOPED_TRACE(word);
+      test::TestRun t;
+      t.set_line(" " + word + ",");
+      EXPECT_EQ(scan_token(t.run()), row.token);
+      EXPECT_EQ(t.run().scan.tok_value, row.op_code);
+      EXPECT_EQ(t.run().scan.tok_prec, row.prec);
+    }
+    std::string name = row.name;
+    for (const std::string& miss : {name.substr(0, name.size() - 1), name + "X"}) {
+      if (miss.empty() || is_word_of(operator_table, miss)) continue;
+      SCOPED_TRACE(miss);
+      test::TestRun t;
+      t.set_line(" " + miss);
+      EXPECT_EQ(scan_token(t.run()), TOK_NAME);
+    }
+  }
+  for (const Directive& row : directive_table) {
+    for (const std::string& word : {std::string(row.name), lower(row.name), mixed_case(row.name)}) {
+      SCOPED_TRACE(word);
+      test::TestRun t;
+      t.set_line(" %" + word + ",");
+      EXPECT_EQ(scan_token(t.run()), row.token);
+      EXPECT_EQ(scan_token(t.run()), ',');
+    }
+    std::string name = row.name;
+    for (const std::string& miss : {name.substr(0, name.size() - 1), name + "X"}) {
+      if (miss.empty() || is_word_of(directive_table, miss)) continue;
+      SCOPED_TRACE(miss);
+      test::TestRun t;
+      t.set_line(" %" + miss);
+      EXPECT_EQ(scan_token(t.run()), '%');
+    }
+  }
+}
+
 // A directive is matched without copy_ident; what it leaves must be what
 // copy_ident leaves for the word, so that nothing after it can tell.
 TEST(Keywords, DirectiveLeavesTheStateOfItsWord) {
@@ -172,7 +225,6 @@ TEST(Keywords, DirectiveLeavesTheStateOfItsWord) {
       EXPECT_EQ(std::memcmp(got.tok_text, want.tok_text, want.tok_text_len + KEYWORD_BYTES), 0);
       EXPECT_EQ(got.tok_text_len, want.tok_text_len);
       EXPECT_EQ(got.tok_key, want.tok_key);
-      EXPECT_EQ(got.tok_bucket, want.tok_bucket);
       EXPECT_EQ(got.tok_len, want.tok_len + 1);
       EXPECT_EQ(got.tok_start - t.run().in.line_start, percent - word.run().in.line_start);
       EXPECT_EQ(t.run().in.scan_pos - t.run().in.line_start, after - word.run().in.line_start);

@@ -68,9 +68,10 @@ TEST(NameTable, ManyNamesAreFoundAcrossGrowth) {
 }
 
 TEST(NameTable, CollidingNamesAreToldApart) {
-  // AB, FW, GG, ML and SQ share bucket 96; AP, GU and HE share bucket 9.
+  // The keys of AB, FW, GG, ML and SQ are 96 modulo 101, those of AP, GU
+  // and HE 9: names that a table of 101 buckets would chain together.
   const char* names[] = {"AB", "FW", "GG", "ML", "SQ", "AP", "GU", "HE"};
-  for (const char* n : {"AB", "FW", "GG", "ML", "SQ"}) EXPECT_EQ(name_hash(n), 96) << n;
+  for (const char* n : {"AB", "FW", "GG", "ML", "SQ"}) EXPECT_EQ(name_key(n) % 101, 96) << n;
   NameTable t;
   uint16_t v = 1;
   for (const char* n : names) {
@@ -88,7 +89,7 @@ TEST(NameTable, CollidingNamesAreToldApart) {
     EXPECT_EQ(t.find_macro(n)->formal_count, v);
     ++v;
   }
-  EXPECT_EQ(t.find_sym("TO"), nullptr);  // bucket 9, not in its chain
+  EXPECT_EQ(t.find_sym("TO"), nullptr);  // 9 modulo 101 too, and no symbol
   EXPECT_EQ(t.find_sym("A"), nullptr);
   EXPECT_EQ(t.find_sym("ABX"), nullptr);
 }

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "diagnostics/error.h"
 #include "driver/options.h"
 #include "harness.h"
 #include "platform/paths.h"
@@ -91,6 +93,39 @@ TEST(ParseOption, TextValuesAndUnknownWords) {
     EXPECT_EQ(run.opt.macfile, s.macfile) << s.word;
   }
   EXPECT_EQ(t.printed() + t.reported(), "");
+}
+
+// A choice is checked once every word is applied: empty or one of its
+// choices in any case passes, anything else is the row's fatal error with
+// the value as written.
+TEST(ChoiceOption, OnlyEmptyOrOneOfItsChoicesPasses) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* fatal;  // the end of the fatal message, or ""
+  } cases[] = {
+      {{"TARGET=nasm"}, ""},
+      {{"TG=YaSm"}, ""},
+      {{"TG=TASM", "TG="}, ""},
+      {{"NOTG(NASM)"}, ""},
+      {{"TARGET=TASM"}, ": Unknown TARGET 'TASM' -- use NASM or YASM"},
+      {{"TG=nasm", "tg=Nasm2"}, ": Unknown TARGET 'Nasm2' -- use NASM or YASM"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.back());
+    test::TestRun t;
+    for (const std::string& word : c.words) parse_option(t.run(), word);
+    bool ended = false;
+    try {
+      check_option_choices(t.run());
+    } catch (const FatalError&) {
+      ended = true;
+    }
+    EXPECT_EQ(ended, *c.fatal != 0);
+    if (ended) {
+      EXPECT_EQ(t.reported().rfind("Fatal Error P8014", 0), 0u) << t.reported();
+      EXPECT_TRUE(t.reported().ends_with(c.fatal)) << t.reported();
+    }
+  }
 }
 
 TEST(DefineOption, DefinesSymbolsAtOnce) {

@@ -8,7 +8,8 @@ from mxpcase import BANNER, PROGRESS_NOTICE, console
 
 OPTIONS = [("QUIET", "QU"), ("ASMDIRS", "ADS"), ("VERBOSE", "VB"),
            ("MACFILE", "MF"), ("SHOWCOMMENTS", "SC"), ("DEFINE", "DF"),
-           ("EXPANDCOMMENTS", "EC"), ("DEPFILE", "DP")]
+           ("EXPANDCOMMENTS", "EC"), ("DEPFILE", "DP"), ("STRICT", "ST"),
+           ("TARGET", "TG")]
 
 
 class Mentioning(bytes):

@@ -1,0 +1,55 @@
+#include "driver/usage.h"
+
+#include <string_view>
+
+#include "driver/options.h"
+
+namespace mxp {
+namespace {
+
+constexpr const char* USAGE_HEAD =
+    "Usage: mxp SOURCE [OPTION...]\n"
+    "\n"
+    "Reads SOURCE (default extension .asm) and the files it includes, carries out\n"
+    "its macro, repetition, conditional and include statements, and writes the\n"
+    "macro expansion file (default: the base name with .mxp, in the current\n"
+    "directory). Diagnostics go into that file and to standard error.\n"
+    "\n"
+    "Options (any case; NOname turns a switch off; values as name=value or name(value)):\n";
+
+constexpr const char* USAGE_TAIL =
+    "\n"
+    "Environment:\n"
+    "  INCLUDE        directories searched for %INCLUDE <name>, separated by ';'\n"
+    "\n"
+    "Exit status: 0 when the run reaches its end (whatever errors were reported,\n"
+    "unless STRICT is on), 1 after a fatal error, 2 when STRICT is on and the run\n"
+    "reached its end after reporting errors (codes 2000 to 7999; warnings do not\n"
+    "count). The expansion and dependency files are written in full either way.\n";
+
+void append_padded(std::string& out, std::string_view text, size_t width) {
+  out += text;
+  if (text.size() < width) out.append(width - text.size(), ' ');
+}
+
+}  // namespace
+
+std::string usage_text() {
+  std::string out = USAGE_HEAD;
+  for (const OptionRow& row : opt_table) {
+    out.append(USAGE_INDENT, ' ');
+    append_padded(out, row.long_name, USAGE_LONG_NAME_WIDTH);
+    append_padded(out, row.short_name, USAGE_SHORT_NAME_WIDTH);
+    append_padded(out, option_default(row), USAGE_DEFAULT_WIDTH);
+    std::string_view help = row.help;
+    for (size_t end; (end = help.find('\n')) != std::string_view::npos; help.remove_prefix(end + 1)) {
+      out += help.substr(0, end + 1);
+      out.append(USAGE_HELP_COLUMN, ' ');
+    }
+    out += help;
+    out += '\n';
+  }
+  return out + USAGE_TAIL;
+}
+
+}  // namespace mxp
