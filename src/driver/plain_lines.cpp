@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "input/keywords.h"
 #include "input/lexemes.h"
 #include "macros/body.h"
 #include "macros/body_plan.h"
@@ -11,6 +12,22 @@
 
 namespace mxp {
 namespace {
+
+// statement_keyword must know exactly the words of the operator table that
+// the dispatcher carries out.
+constexpr bool dispatched(uint16_t token) { return token == TOK_END || token == TOK_EQU || token == TOK_TEQ; }
+constexpr bool statement_keywords_match_the_table() {
+  int found = 0;
+  for (const Keyword& k : operator_table) {
+    uint8_t name[KEYWORD_BYTES] = {};
+    size_t len = 0;
+    for (; k.name[len]; ++len) name[len] = static_cast<uint8_t>(k.name[len]);
+    if (statement_keyword(name, len) != dispatched(k.token)) return false;
+    found += dispatched(k.token);
+  }
+  return found == 3;
+}
+static_assert(statement_keywords_match_the_table());
 
 // plain_line_operation without the scanner modes, which callers that pass
 // many lines check once.

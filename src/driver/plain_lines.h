@@ -15,7 +15,7 @@ struct Run;
 
 // END, EQU and TEQ are the operator words that the dispatcher carries out.
 // Three letters, so one 24-bit word with the case folded.
-inline bool statement_keyword(const uint8_t* name, size_t len) {
+constexpr bool statement_keyword(const uint8_t* name, size_t len) {
   if (len != 3) return false;
   constexpr uint32_t FOLD = 0xDFDFDF;  // letters only: other bytes never match
   uint32_t w = (uint32_t{name[0]} << 16 | uint32_t{name[1]} << 8 | name[2]) & FOLD;
