@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "input/line_head.h"  // MXP_ALWAYS_INLINE
+
 namespace mxp {
 
 constexpr uint8_t REF = 0x01;
@@ -51,7 +53,7 @@ struct StoredText {
 // feed); out.ref(k) parameter k. Returns the position after the line's line
 // feed, or nullptr as soon as a call returns false or nullptr.
 template <class Sink>
-inline const uint8_t* decode_body_line(const uint8_t* p, Sink& out) {
+MXP_ALWAYS_INLINE const uint8_t* decode_body_line(const uint8_t* p, Sink& out) {
   bool after_ref = false;
   for (;;) {
     if (!special_body_byte[*p]) {
