@@ -172,6 +172,11 @@ const Keyword* find_operator(const char* name, uint16_t key) {
   return std::memcmp(slot.name.data(), name, KEYWORD_BYTES) == 0 ? slot.row : nullptr;
 }
 
+const Keyword* find_operator_word(const Run& run) {
+  const ScanState& s = run.scan;
+  return s.tok_len <= OPERATOR_WORD_MAX ? find_operator(s.tok_text, s.tok_key) : nullptr;
+}
+
 uint16_t scan_directive(Run& run, const uint8_t* percent) {
   const uint8_t* name = percent + 1;
   // No directive fills a word: a longer name is none.

@@ -77,6 +77,10 @@ constexpr uint16_t hex_digit_value(uint8_t c) {
 // leaves it, zero from its end to KEYWORD_BYTES; key is its name_key.
 const Keyword* find_operator(const char* upper_name, uint16_t key);
 
+// The operator-table row of the name that copy_ident has just copied, or
+// nullptr: only names short enough are looked up.
+const Keyword* find_operator_word(const Run& run);
+
 // The directive token of the '%' word at percent, with the scanner's state
 // left as scan_token leaves it for that token; 0, and nothing changed, when
 // the word is no directive.

@@ -69,12 +69,10 @@ NOINLINE uint16_t name_token(Run& run, const uint8_t* p) {
   ScanState& s = run.scan;
   run.in.scan_pos = copy_ident(run, p);
   if (p == run.in.line_start) return TOK_LABEL;
-  if (s.tok_len <= OPERATOR_WORD_MAX) {
-    if (const Keyword* k = find_operator(s.tok_text, s.tok_key)) {
-      s.tok_value = k->op_code;
-      s.tok_prec = static_cast<uint8_t>(k->prec);
-      return k->token;
-    }
+  if (const Keyword* k = find_operator_word(run)) {
+    s.tok_value = k->op_code;
+    s.tok_prec = static_cast<uint8_t>(k->prec);
+    return k->token;
   }
   return TOK_NAME;
 }
@@ -158,12 +156,16 @@ uint16_t scan_argument_end(Run& run) {
   }
 }
 
+bool statement_end_at(const Run& run, const uint8_t* p) {
+  if (!run.scan.skip_blanks) return false;
+  uint8_t k = char_class[*skip_blanks(p)];
+  return k == CC_LINE_END || (k == CC_COMMENT && !comment_is_code(run));
+}
+
 bool scan_statement_end(Run& run) {
   ScanState& s = run.scan;
-  if (!s.skip_blanks) return false;
+  if (!statement_end_at(run, run.in.scan_pos)) return false;
   const uint8_t* p = skip_blanks(run.in.scan_pos);
-  uint8_t k = char_class[*p];
-  if (k != CC_LINE_END && (k != CC_COMMENT || comment_is_code(run))) return false;
   s.tok_text[0] = 0;
   s.tok_text_len = 0;
   s.tok_len = 0;

@@ -87,6 +87,9 @@ void unscan(Run& run);
 // it may draw a diagnostic.
 uint16_t scan_argument_end(Run& run);
 
+// Whether scan_token, started at p, gives TOK_EOS.
+bool statement_end_at(const Run& run, const uint8_t* p);
+
 // When the next token is the end of the statement, scans it as scan_token
 // does and returns true; otherwise returns false and changes nothing.
 bool scan_statement_end(Run& run);

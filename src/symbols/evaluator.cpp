@@ -381,25 +381,8 @@ void Parser::report() {
 
 uint16_t Parser::evaluate() {
   forward_ref_ = false;
-  read_element();
-  // Most expressions are one operand and the end: its shift, reduce and
-  // accept, taken in a row without the table or the stack.
-  bool operand_shifted = false;
-  uint16_t operand = 0;
-  if (el_.cls == C_OPERAND && run_.fast_paths) {
-    operand = el_.val;
-    if (scan_statement_end(run_)) {
-      unscan(run_);
-      return operand;
-    }
-    read_element();
-    operand_shifted = true;
-  }
   for (int i = 0; i <= START; ++i) stack_[i] = {C_END, 0, 0};
-  if (operand_shifted) {
-    at(++top_) = {C_OPERAND, operand, head_};
-    head_ = top_;
-  }
+  read_element();
   for (;;) {
     uint8_t action = action_table[at(head_).cls][el_.cls];
     if (action == A) break;
@@ -457,9 +440,52 @@ uint16_t Parser::evaluate() {
   return result;
 }
 
+// Most expressions are one name or one decimal number and the end of the
+// statement. Such an expression is read here without the parser and its
+// dispatch, with the parser's outcome: its value, forward_ref, its one
+// possible warning, and the scanner left as the parser leaves it (the end
+// of the statement scanned and put back). False, with nothing changed, for
+// any other expression.
+bool single_operand(Run& run, uint16_t& value) {
+  ScanState& s = run.scan;
+  const uint8_t* p = skip_blanks(run.in.scan_pos);
+  const uint8_t* e = p;
+  bool name = char_class[*p] == CC_IDENT;
+  if (name) {
+    if (p == run.in.line_start) return false;  // a label
+    e = skip_name(p);
+  } else {
+    // Only digits: no radix suffix, no diagnostic.
+    while (has_flag(*e, CF_DECIMAL)) ++e;
+    if (e == p || has_flag(*e, CF_IDENT)) return false;
+  }
+  if (!statement_end_at(run, e)) return false;
+  bool forward = false;
+  if (name) {
+    copy_ident(run, p);
+    if (find_operator_word(run)) return false;
+    run.in.scan_pos = e;
+    if (const sym_entry* sym = run.names.find_sym(s.tok_text, s.tok_key)) {
+      value = sym->value;
+      if ((sym->flags & SYM_UNDEF) && run.eval.undef_warn) queue_err(run, W_UNDEFINED_SYMBOL | ERR_TEXT, s.tok_text);
+    } else {
+      value = 0;
+      forward = true;
+    }
+  } else {
+    value = s.tok_value = scan_number(run, p);
+  }
+  run.eval.forward_ref = forward;
+  scan_statement_end(run);
+  unscan(run);
+  return true;
+}
+
 }  // namespace
 
 uint16_t eval_expr(Run& run) {
+  uint16_t value = 0;
+  if (run.fast_paths && single_operand(run, value)) return value;
   return Parser(run).evaluate();
 }
 

@@ -319,5 +319,59 @@ TEST(Eval, EachEvaluationStartsAfresh) {
   EXPECT_EQ(e.diag(), 0);
 }
 
+// What an evaluation leaves, to compare the one-operand shortcut with the
+// parser.
+struct Outcome {
+  uint16_t value;
+  bool forward_ref;
+  uint16_t diag;
+  std::string diag_text;
+  long pos, start;  // scan_pos and tok_start, from the line's start
+  std::string tok_text;
+  uint16_t tok_len, tok_value, next;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome evaluate(const std::string& expr, bool fast, bool expand_comments_in_body) {
+  ExprLine e(expr);
+  e.run().fast_paths = fast;
+  e.run().opt.expandcomments = expand_comments_in_body;
+  e.run().scan.in_body = expand_comments_in_body;
+  const ScanState& s = e.run().scan;
+  Outcome o{};
+  o.value = eval_expr(e.run());
+  o.forward_ref = e.run().eval.forward_ref;
+  o.diag = e.diag();
+  o.diag_text = e.diag_text();
+  o.pos = e.run().in.scan_pos - e.run().in.line_start;
+  o.start = s.tok_start - e.run().in.line_start;
+  o.tok_text = s.tok_text;
+  o.tok_len = s.tok_len;
+  o.tok_value = s.tok_value;
+  o.next = scan_token(e.run());
+  return o;
+}
+
+// An expression of one name or one decimal number is read without the
+// parser: everything it leaves must be what the parser leaves, for the
+// expressions it takes and for their near misses, which it must leave to
+// the parser untouched.
+TEST(Eval, OneOperandShortcutLeavesWhatTheParserLeaves) {
+  const char* exprs[] = {
+      "FIVE",  "five  ", "UNDEF", "FOO",    "FOO ;x", "12",     "65535",  "99999", "007",  "12 ;x",   "12h",
+      "12AB",  "FIVE+1", "FIVE 1", "NUL",   "TO",     "AND",    "NOT",    "12,3",  "FIVE,", "FIVE)", "$",
+      "'ab'",  "",       "  ",    ";x",     "a.b?c_d", "LONGNAMEOVERTHIRTYTWOCHARACTERSLONG", "1 2", "FIVE\t;",
+  };
+  for (const char* expr : exprs) {
+    for (bool in_body : {false, true}) {
+      SCOPED_TRACE(std::string(expr) + (in_body ? " (comments as code)" : ""));
+      Outcome fast = evaluate(expr, true, in_body);
+      Outcome general = evaluate(expr, false, in_body);
+      EXPECT_TRUE(fast == general) << "fast " << fast.value << " at " << fast.pos << ", general " << general.value
+                                   << " at " << general.pos;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace mxp
