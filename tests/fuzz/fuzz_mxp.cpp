@@ -216,8 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   compare("standard output", fast.out, slow.out, report);
   compare("standard error", fast.err, slow.err, report);
   if (file_list(fast.files) != file_list(slow.files))
-    report << "files left: " << file_list(fast.files) << "with shortcuts, " << file_list(slow.files)
-           << "without\n";
+    report << "files left: " << file_list(fast.files) << "with shortcuts, " << file_list(slow.files) << "without\n";
   for (const auto& [name, bytes] : fast.files)
     if (auto it = slow.files.find(name); it != slow.files.end()) compare(name.c_str(), bytes, it->second, report);
 
