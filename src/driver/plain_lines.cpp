@@ -1,5 +1,6 @@
 #include "driver/plain_lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "input/keywords.h"
@@ -61,12 +62,21 @@ void pass_file_lines(Run& run) {
   // Each line counts against a line bound as next_line counts it; the line
   // that reaches the bound is left to next_line.
   uint64_t most = run.line_budget ? run.line_budget - 1 : UINT64_MAX;
+  // Under an output bound the run goes into the block as its lines would
+  // one by one: no more than the room left, nor more than half a block
+  // (out_put writes a larger piece straight to the file). The block is then
+  // handed over, and the bound met, at the line where writing line by line
+  // meets it.
+  const OutputBlock& b = run.out_block;
+  size_t most_bytes = run.out.limited() && b.size ? std::min(b.size - b.used, b.size / 2) : SIZE_MAX;
   while (p < f->end && lines < most) {
     const uint8_t* op_end = plain_line_end(run.names, p);
     if (!op_end) break;
     // Every line of the buffer ends with a line feed before the mark.
-    p += op_end - p;
-    p = static_cast<uint8_t*>(std::memchr(p, '\n', static_cast<size_t>(f->end - p))) + 1;
+    uint8_t* rest = p + (op_end - p);
+    uint8_t* next = static_cast<uint8_t*>(std::memchr(rest, '\n', static_cast<size_t>(f->end - rest))) + 1;
+    if (static_cast<size_t>(next - start) > most_bytes) break;
+    p = next;
     ++lines;
   }
   if (p == start) return;

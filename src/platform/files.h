@@ -53,6 +53,7 @@ class OutputFile {
   bool flush();
   // Writes past this many bytes fail (0: no bound).
   void set_limit(uint64_t bytes) { limit_ = bytes; }
+  bool limited() const { return limit_ != 0; }
   // Flushes and closes; false when anything written was lost.
   bool close();
 

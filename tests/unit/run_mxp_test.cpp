@@ -128,6 +128,30 @@ TEST_F(RunMxp, BlockLinesAtABlockEndWriteWhatLineByLineWrites) {
   }
 }
 
+// A run of plain file lines goes out in one piece; under an output bound it
+// must still meet the bound at the line, and keep the bytes, that writing
+// line by line does. Here the bound falls in the second inclusion of a file
+// of plain lines, after a block of long lines.
+TEST_F(RunMxp, AnOutputBoundFallsWhereLineByLineWritingMeetsIt) {
+  std::string inc;
+  for (int i = 0; i < 250; ++i) inc += "\tNOP\t; " + std::to_string(1000 + i) + "\r\n";
+  dir_.write("A.INC", inc);
+  for (int count : {9652, 9685}) {
+    SCOPED_TRACE(count);
+    dir_.write("T.ASM", "\t%REPT " + std::to_string(count) + "\r\n\tDB\t'" + std::string(100, 'x') +
+                            "'\r\n\t%ENDREPT\r\n\t%INCLUDE A.INC\r\n\t%INCLUDE A.INC\r\n\tEND\r\n");
+    RunLimits bound;
+    bound.max_output = 1 << 20;
+    bound.fast_paths = false;
+    int status = run({"T.ASM", "QUIET"}, nullptr, bound);
+    std::string expected = expansion(), console = console_.stderr_text;
+    bound.fast_paths = true;
+    EXPECT_EQ(run({"T.ASM", "QUIET"}, nullptr, bound), status);
+    EXPECT_EQ(console_.stderr_text, console);
+    EXPECT_TRUE(expansion() == expected) << expansion().size() << " bytes, line by line " << expected.size();
+  }
+}
+
 // INCLUDE is split at ';', empty parts dropped, each directory ending in a
 // separator; the first directory that has the file wins.
 TEST_F(RunMxp, IncludeDirectoriesFromTheEnvironment) {
