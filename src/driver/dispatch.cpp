@@ -17,6 +17,12 @@
 #include "state/run.h"
 #include "symbols/evaluator.h"
 
+#if defined(__GNUC__)
+#define NOINLINE __attribute__((noinline))
+#else
+#define NOINLINE
+#endif
+
 namespace mxp {
 namespace {
 
@@ -139,27 +145,11 @@ uint16_t walked_head(Run& run, const LineHead& h) {
   return t;
 }
 
-}  // namespace
-
-uint16_t statement_head(Run& run) {
-  next_line(run);
+// The rest of next_statement, kept out of line so that the directive's path
+// saves no registers.
+NOINLINE uint16_t walked_statement(Run& run) {
   if (!plain_modes(run)) return scanned_head(run);
-  return walked_head(run, walk_line_head(run.in.line_start, SourceText{}));
-}
-
-uint16_t next_statement(Run& run) {
-  next_line(run);
-  if (!plain_modes(run)) return scanned_head(run);
-  const uint8_t* p = run.in.line_start;
-  // A directive after one blank, the most common statement, read off
-  // without the walk (which would find no label and the '%' word).
-  if (run.fast_paths && char_class[p[0]] == CC_BLANK && p[1] == '%' && has_flag(p[2], CF_IDENT)) {
-    if (uint16_t t = scan_directive(run, p + 1)) {
-      run.head.label_seen = false;
-      return t;
-    }
-  }
-  LineHead h = walk_line_head(p, SourceText{});
+  LineHead h = walk_line_head(run.in.line_start, SourceText{});
   if (run.fast_paths) {
     // A plain line is carried out like a statement without an operation: it
     // passes through (or is skipped) whatever its label.
@@ -179,6 +169,29 @@ uint16_t next_statement(Run& run) {
   }
   return walked_head(run, h);
 }
+
+}  // namespace
+
+uint16_t statement_head(Run& run) {
+  next_line(run);
+  if (!plain_modes(run)) return scanned_head(run);
+  return walked_head(run, walk_line_head(run.in.line_start, SourceText{}));
+}
+
+uint16_t next_statement(Run& run) {
+  next_line(run);
+  const uint8_t* p = run.in.line_start;
+  // A directive after one blank, the most common statement, read off
+  // without the walk (which would find no label and the '%' word).
+  if (percent_after_blank(p) && has_flag(p[2], CF_IDENT) && run.scan.skip_blanks && run.fast_paths) {
+    if (uint16_t t = scan_directive(run, p + 1)) {
+      run.head.label_seen = false;
+      return t;
+    }
+  }
+  return walked_statement(run);
+}
+
 
 void dispatch_statement(Run& run, uint16_t token) {
   if (run.head.label_seen && label_not_allowed(token)) queue_err(run, W_LABEL_NOT_ALLOWED);

@@ -94,15 +94,15 @@ void pass_file_lines(Run& run) {
 // looked at. The first line that is not plain is left for the statement
 // loop, and so is a line that does not fit in the block or is over half a
 // block long: out_write puts those where they go.
-void pass_body_lines(Run& run) {
+// Returns the number of lines passed, at most most.
+uint64_t pass_body_lines(Run& run, uint64_t most) {
   OutputBlock& b = run.out_block;
-  if (b.size == 0 || !plain_modes(run)) return;
+  if (b.size == 0 || !plain_modes(run)) return 0;
   expansion_frame& f = run.stack.frame;
   bool hide_comments = run.expansion_depth > 0 && !run.opt.showcomments;
   const BodyPlan* plan = f.kind == FRAME_MACRO ? run.plans.find(f.read_pos.body) : nullptr;
-  for (;; run.line_budget -= run.line_budget != 0) {
-    // The line that reaches a line bound is left to next_line.
-    if (run.line_budget == 1) return;
+  for (uint64_t lines = 0;; ++lines) {
+    if (lines == most) return lines;
     const PlanLine* planned = plan ? plan->line_at(f.read_pos.offset) : nullptr;
     const uint8_t* at = nullptr;
     LineHead h;
@@ -111,13 +111,14 @@ void pass_body_lines(Run& run) {
       h = {planned->shape, false, op, op + planned->op_len};
     } else {
       at = read_pos_ptr(run, f.read_pos);
-      if (*at == 0) return;  // the body's end is next_line's
+      if (*at == 0) return lines;  // the body's end is next_line's
+      if (percent_after_blank(at)) return lines;
       h = walk_line_head(at, StoredText{});
     }
     // Plain or not, told before the line is built unless a reference decides.
     bool known = h.shape != SHAPE_SUBSTITUTED;
     if (known) {
-      if (!plain_head(run.names, h.shape, h.op, static_cast<size_t>(h.op_end - h.op))) return;
+      if (!plain_head(run.names, h.shape, h.op, static_cast<size_t>(h.op_end - h.op))) return lines;
       if (planned && hide_comments && f.read_pos.body[planned->offset] == ';') {
         f.read_pos.offset = planned->next;
         continue;
@@ -135,9 +136,9 @@ void pass_body_lines(Run& run) {
     }
     // A line that does not fit is left to out_write, which hands the block
     // over first (and a hidden line hands nothing over).
-    if (!line_end) return;
+    if (!line_end) return lines;
     size_t n = static_cast<size_t>(line_end - line);
-    if (n > b.size / 2 || (!known && !plain_line_end(run.names, line))) return;
+    if (n > b.size / 2 || (!known && !plain_line_end(run.names, line))) return lines;
     f.read_pos.offset = next;
     // A reference may begin a line with ';'.
     if (!(hide_comments && *line == ';')) b.used += n;
@@ -149,8 +150,14 @@ void pass_body_lines(Run& run) {
 void pass_plain_lines(Run& run) {
   // Lines passed one by one may show progress or carry a queued diagnostic.
   if (!run.fast_paths || run.errs.count || run.opt.verbose) return;
-  if (run.stack.frame.expanding) pass_body_lines(run);
-  else if (run.expansion_depth == 0) pass_file_lines(run);
+  if (run.stack.frame.expanding) {
+    // Each line counts against a line bound as next_line counts it; the
+    // line that reaches the bound is left to next_line.
+    uint64_t passed = pass_body_lines(run, run.line_budget ? run.line_budget - 1 : UINT64_MAX);
+    if (run.line_budget) run.line_budget -= passed;
+  } else if (run.expansion_depth == 0) {
+    pass_file_lines(run);
+  }
 }
 
 }  // namespace mxp

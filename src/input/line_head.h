@@ -81,4 +81,9 @@ MXP_ALWAYS_INLINE LineHead walk_line_head(const uint8_t* p, const Text& text) {
   }
 }
 
+// The walk's answer read off for the most common statement line, a '%'
+// word after one blank: no label, and the operation field at p + 1 holds no
+// name (SHAPE_OTHER), so the line is never plain.
+inline bool percent_after_blank(const uint8_t* p) { return char_class[p[0]] == CC_BLANK && p[1] == '%'; }
+
 }  // namespace mxp

@@ -32,6 +32,15 @@ constexpr std::array<bool, 256> make_special_body_bytes() {
 }
 inline constexpr std::array<bool, 256> special_body_byte = make_special_body_bytes();
 
+// Bytes of a stored line whose replay depends on the references around
+// them.
+constexpr std::array<bool, 256> make_varying_body_bytes() {
+  std::array<bool, 256> t{};
+  t[REF] = t[LITERAL_AMP] = t['&'] = true;
+  return t;
+}
+inline constexpr std::array<bool, 256> varying_body_byte = make_varying_body_bytes();
+
 // Whether the stored bytes at p are a parameter reference (not an escape).
 inline bool is_reference(const uint8_t* p) { return p[0] == REF && p[1] < ESCAPE_BASE; }
 
@@ -43,7 +52,7 @@ struct StoredText {
   int first_local = 1;
   int last_local = 0;  // none
   int label_ref(const uint8_t* p) const { return p[0] == REF && p[1] >= first_local && p[1] <= last_local ? 2 : 0; }
-  static bool varies(uint8_t c) { return c == REF || c == LITERAL_AMP || c == '&'; }
+  static bool varies(uint8_t c) { return varying_body_byte[c]; }
 };
 
 // Decodes the stored line at p into what its replay is made of, in order:

@@ -73,6 +73,25 @@ TEST_P(PlainLines, TellsPlainLinesFromStatements) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, PlainLines, ::testing::ValuesIn(PLAIN_CASES));
 
+// percent_after_blank reads the walk's answer off without walking: where it
+// holds, the walk finds no label and a '%' operation after the blank.
+TEST(PlainLinesHead, PercentAfterBlankIsWhatTheWalkFinds) {
+  for (const char* line : {" %IF 1", "\t%ENDM", "\t%", "\t%1", " %%", "\t%X Y", " %\r"}) {
+    SCOPED_TRACE(line);
+    std::string text = std::string(line) + "\r\n";
+    const auto* p = reinterpret_cast<const uint8_t*>(text.c_str());
+    ASSERT_TRUE(percent_after_blank(p));
+    LineHead h = walk_line_head(p, SourceText{});
+    EXPECT_FALSE(h.label);
+    EXPECT_EQ(h.op, p + 1);
+    EXPECT_EQ(h.shape, SHAPE_OTHER);
+  }
+  for (const char* line : {"%IF 1", "\t\t%IF", "L %IF", "\tNOP"}) {
+    std::string text = std::string(line) + "\r\n";
+    EXPECT_FALSE(percent_after_blank(reinterpret_cast<const uint8_t*>(text.c_str()))) << line;
+  }
+}
+
 TEST(PlainLinesModes, ScannerModesOfAHandlerTakeTheFullPath) {
   test::TestRun t;
   mxp::Run& run = t.run();
