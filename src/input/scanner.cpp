@@ -156,21 +156,19 @@ uint16_t scan_argument_end(Run& run) {
   }
 }
 
-bool statement_end_at(const Run& run, const uint8_t* p) {
-  if (!run.scan.skip_blanks) return false;
-  uint8_t k = char_class[*skip_blanks(p)];
-  return k == CC_LINE_END || (k == CC_COMMENT && !comment_is_code(run));
+const uint8_t* statement_end_at(const Run& run, const uint8_t* p) {
+  if (!run.scan.skip_blanks) return nullptr;
+  p = skip_blanks(p);
+  uint8_t k = char_class[*p];
+  return k == CC_LINE_END || (k == CC_COMMENT && !comment_is_code(run)) ? p : nullptr;
 }
 
-bool scan_statement_end(Run& run) {
+void scan_statement_end(Run& run, const uint8_t* end) {
   ScanState& s = run.scan;
-  if (!statement_end_at(run, run.in.scan_pos)) return false;
-  const uint8_t* p = skip_blanks(run.in.scan_pos);
   s.tok_text[0] = 0;
   s.tok_text_len = 0;
   s.tok_len = 0;
-  s.tok_start = run.in.scan_pos = p;
-  return true;
+  s.tok_start = run.in.scan_pos = end;
 }
 
 uint16_t scan_token(Run& run) {

@@ -87,11 +87,12 @@ void unscan(Run& run);
 // it may draw a diagnostic.
 uint16_t scan_argument_end(Run& run);
 
-// Whether scan_token, started at p, gives TOK_EOS.
-bool statement_end_at(const Run& run, const uint8_t* p);
+// Where scan_token, started at p, gives TOK_EOS: the position of that end
+// of the statement, or nullptr when the next token is something else.
+const uint8_t* statement_end_at(const Run& run, const uint8_t* p);
 
-// When the next token is the end of the statement, scans it as scan_token
-// does and returns true; otherwise returns false and changes nothing.
-bool scan_statement_end(Run& run);
+// Scans the end of the statement that statement_end_at found at end, as
+// scan_token scans it.
+void scan_statement_end(Run& run, const uint8_t* end);
 
 }  // namespace mxp

@@ -459,12 +459,12 @@ bool single_operand(Run& run, uint16_t& value) {
     while (has_flag(*e, CF_DECIMAL)) ++e;
     if (e == p || has_flag(*e, CF_IDENT)) return false;
   }
-  if (!statement_end_at(run, e)) return false;
+  const uint8_t* end = statement_end_at(run, e);
+  if (!end) return false;
   bool forward = false;
   if (name) {
     copy_ident(run, p);
     if (find_operator_word(run)) return false;
-    run.in.scan_pos = e;
     if (const sym_entry* sym = run.names.find_sym(s.tok_text, s.tok_key)) {
       value = sym->value;
       if ((sym->flags & SYM_UNDEF) && run.eval.undef_warn) queue_err(run, W_UNDEFINED_SYMBOL | ERR_TEXT, s.tok_text);
@@ -476,8 +476,8 @@ bool single_operand(Run& run, uint16_t& value) {
     value = s.tok_value = scan_number(run, p);
   }
   run.eval.forward_ref = forward;
-  scan_statement_end(run);
-  unscan(run);
+  // The end, scanned and put back: the scanner stays at it.
+  scan_statement_end(run, end);
   return true;
 }
 
