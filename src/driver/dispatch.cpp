@@ -17,12 +17,6 @@
 #include "state/run.h"
 #include "symbols/evaluator.h"
 
-#if defined(__GNUC__)
-#define NOINLINE __attribute__((noinline))
-#else
-#define NOINLINE
-#endif
-
 namespace mxp {
 namespace {
 
@@ -145,9 +139,8 @@ uint16_t walked_head(Run& run, const LineHead& h) {
   return t;
 }
 
-// The rest of next_statement, kept out of line so that the directive's path
-// saves no registers.
-NOINLINE uint16_t walked_statement(Run& run) {
+// The rest of next_statement: the walk, a plain line, a labelled statement.
+uint16_t walked_statement(Run& run) {
   if (!plain_modes(run)) return scanned_head(run);
   LineHead h = walk_line_head(run.in.line_start, SourceText{});
   if (run.fast_paths) {
