@@ -2,7 +2,8 @@
 // passed in bulk, macro bodies replayed from their plans, the expression and
 // argument shortcuts) and without them. The two runs must write the same
 // expansion file, console text, dependency file and status, also when a
-// line bound or an output bound stops them.
+// line bound stops them; an output bound must leave the start of the whole
+// expansion both ways.
 //
 // The programs hold macros with formals and local labels, '&' joins, '^'
 // escapes, bracketed and '%' arguments, nested calls, blocks of every form,
@@ -46,6 +47,7 @@ constexpr const char* EXPANSION = "MAIN.mxp";
 constexpr const char* DEPS = "MAIN.d";
 constexpr const char* SEARCHED = "incdir";  // the INCLUDE directory
 constexpr size_t OUTPUT_FILE_BLOCK = OutputFile::BUFFER_SIZE;
+constexpr uint64_t RUNAWAY_LINES = 1000000;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int SLOWDOWN = 4;  // fewer programs under the sanitizers
@@ -138,6 +140,11 @@ const char* const STATEMENT_ARGUMENTS[] = {
 // ... and other lines.
 const char* const LINE_ARGUMENTS[] = {"<; a comment>", "<^;>", "<L: nop>", "nop", "M0", "EQU", "<%INCLUDE 'INC0.INC'>"};
 
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 class Generator {
  public:
   Generator(uint32_t seed, Size size) : rng_(seed), size_(size) {}
@@ -218,9 +225,7 @@ std::string Generator::fill(const std::string& pattern, const Scope& s) {
     if (c == '@' && !s.refs.empty()) {
       std::string r = any(s.refs);
       // References are found without regard to case.
-      if (percent(10))
-        std::transform(r.begin(), r.end(), r.begin(), [](char k) { return static_cast<char>(std::tolower(k)); });
-      text += r;
+      text += percent(10) ? lower(r) : r;
     } else if (c == '#') {
       text += std::to_string(numbers_++);
     } else {
@@ -353,8 +358,7 @@ void Generator::call(const Scope& s, std::string& out) {
   if (macros_.empty()) return plain_line(s, out);
   const Macro& m = macros_[static_cast<size_t>(below(macros_.size()))];
   std::string name = m.name;
-  if (percent(15))
-    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+  if (percent(15)) name = lower(name);
   int count = std::max(0, m.formals + below(3) - 1);
   std::string args = arguments(s, count, endings_ && percent(40) ? m.operation : -1);
   if (percent(4)) args += (count ? ", " : "") + std::string(percent(50) ? "<open" : "a^");
@@ -422,8 +426,7 @@ void Generator::include(std::string& out) {
   if (quoted_.empty()) return;
   std::string name = any(quoted_);
   // Found without regard to case.
-  if (percent(20))
-    std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+  if (percent(20)) name = lower(name);
   put(out, "\t%INCLUDE\t" + (percent(50) ? "\"" + name + "\"" : "'" + name + "'"));
 }
 
@@ -769,9 +772,13 @@ class Workspace {
     for (const auto& [name, bytes] : p.files) dir_.write(name, bytes);
   }
 
-  Outcome run(const RunLimits& limits) {
+  Outcome run(RunLimits limits) {
     fs::remove(dir_.path() / EXPANSION);
     fs::remove(dir_.path() / DEPS);
+    // A run that a fault keeps from ending stops here instead of filling
+    // the disk. No program made here comes near it, and a run it stops is
+    // compared all the same.
+    if (!limits.max_lines) limits.max_lines = RUNAWAY_LINES;
     StringConsole console;
     Outcome o;
     o.status = run_mxp(program_.args, program_.include_env ? program_.include_env->c_str() : nullptr, console, limits);
@@ -892,7 +899,11 @@ bool agree_both_ways(Workspace& w, uint32_t seed, RunLimits limits, Agree agree,
     }
     auto [fast_before, fast_fatal] = split_fatal(fast.err);
     auto [general_before, general_fatal] = split_fatal(general.err);
-    check("fatal message", difference(fast_fatal, general_fatal));
+    // A run that writes less before the bound may meet another fatal error
+    // first.
+    const std::string write_failed = "Fatal Error P8011";
+    if (prefix_of(write_failed, fast_fatal) == prefix_of(write_failed, general_fatal))
+      check("fatal message", difference(fast_fatal, general_fatal));
     if (!prefix_of(fast_before, general_before) && !prefix_of(general_before, fast_before))
       check("standard error before the fatal message", difference(fast_before, general_before));
   }
