@@ -632,6 +632,7 @@ void Generator::aimed_prologue(std::string& out) {
   for (size_t end = OUTPUT_FILE_BLOCK; end <= last; end += OUTPUT_FILE_BLOCK) {
     if (end % OUTPUT_BLOCK && percent(50)) continue;
     size_t at = end + static_cast<size_t>(below(5)) - 2;
+    if (at < written + 2) continue;
     if (percent(50)) {
       pad(at - written);
       continue;
