@@ -63,6 +63,43 @@ TEST_F(RunMxp, AnOutputBoundIsAFailedWrite) {
   EXPECT_LE(expansion().size(), 50000u);
 }
 
+// Under an output bound a run with its shortcuts must stop where one
+// without them stops: the same bytes kept, the same line named. Today a run
+// of plain file lines passed in one piece goes to the file whole, so the
+// bound takes all of it or none, and its lines are counted only after the
+// write, so the fatal message names the line before them. Enabled once the
+// two agree.
+TEST_F(RunMxp, DISABLED_AnOutputBoundStopsTheShortcutsWhereItStopsTheGeneralPaths) {
+  std::string many;
+  for (int i = 0; i < 2000; ++i) many += "\tdb\t1234567890\r\n";
+  const std::string wide = "\tdb\t" + std::string(20000, 'x') + "\r\n";
+  struct Case {
+    const char* what;
+    std::string source;
+    uint64_t bound;
+  } cases[] = {
+      {"plain lines of more than half a block", many + "\tEND\r\n", 20000},
+      {"short lines before one of more than half a block", "\tdb\t1\r\n\tdb\t2\r\n\tdb\t3\r\n" + wide + "\tEND\r\n",
+       10000},
+      {"a line of more than half a block after a statement", "\t%IF 1\r\n" + wide + "\t%ENDIF\r\n\tEND\r\n", 10000},
+  };
+  for (const Case& c : cases) {
+    dir_.write("T.ASM", c.source);
+    RunLimits limits;
+    limits.max_output = c.bound;
+    limits.fast_paths = false;
+    int status = run({"T.ASM", "QUIET"}, nullptr, limits);
+    std::string written = expansion();
+    std::string reported = console_.stderr_text;
+    limits.fast_paths = true;
+    EXPECT_EQ(run({"T.ASM", "QUIET"}, nullptr, limits), status) << c.what;
+    EXPECT_EQ(console_.stderr_text, reported) << c.what;
+    std::string kept = expansion();
+    EXPECT_TRUE(kept == written) << c.what << ": " << kept.size() << " bytes kept, " << written.size()
+                                 << " without the shortcuts";
+  }
+}
+
 // Plain lines of an expansion are built straight into the output block,
 // from the macro's plan where the label and operation do not depend on the
 // arguments; a run without shortcuts takes every line through the
