@@ -977,11 +977,8 @@ TEST(GeneratedPrograms, AnOutputBoundKeepsTheStartOfTheExpansionBothWays) {
   run_plan({300001, 80, Size::medium, false, Agree::up_to_the_bound});
 }
 
-// Where the bound falls still differs: the bulk pass of plain file lines
-// hands the file other pieces than line-by-line writing does, and counts
-// its lines after the write (RunMxp.DISABLED_AnOutputBoundStopsTheShortcuts
-// WhereItStopsTheGeneralPaths). Enabled once the two agree.
-TEST(GeneratedPrograms, DISABLED_ProgramsAgreeUnderAnOutputBound) {
+// And exactly: the same bytes kept, the same fatal error at the same line.
+TEST(GeneratedPrograms, ProgramsAgreeUnderAnOutputBound) {
   run_plan({300001, 80, Size::medium, false, Agree::exactly});
 }
 

@@ -64,12 +64,9 @@ TEST_F(RunMxp, AnOutputBoundIsAFailedWrite) {
 }
 
 // Under an output bound a run with its shortcuts must stop where one
-// without them stops: the same bytes kept, the same line named. Today a run
-// of plain file lines passed in one piece goes to the file whole, so the
-// bound takes all of it or none, and its lines are counted only after the
-// write, so the fatal message names the line before them. Enabled once the
-// two agree.
-TEST_F(RunMxp, DISABLED_AnOutputBoundStopsTheShortcutsWhereItStopsTheGeneralPaths) {
+// without them stops: the same bytes kept, the same line named, also where
+// a run of plain file lines would be passed in one piece.
+TEST_F(RunMxp, AnOutputBoundStopsTheShortcutsWhereItStopsTheGeneralPaths) {
   std::string many;
   for (int i = 0; i < 2000; ++i) many += "\tdb\t1234567890\r\n";
   const std::string wide = "\tdb\t" + std::string(20000, 'x') + "\r\n";
