@@ -32,14 +32,15 @@ LLVM_PROFILE_FILE="$build/profiles/%p.profraw" \
   grep -E 'INITED|DONE' || true
 "$profdata" merge -sparse -o "$build/fuzz.profdata" "$build"/profiles/*.profraw
 
-sources=(src/driver/plain_lines.cpp src/macros/body_plan.cpp src/macros/invoke.cpp src/symbols/evaluator.cpp)
+sources=(src/driver/plain_lines.cpp src/macros/body_plan.cpp src/macros/invoke.cpp src/symbols/evaluator.cpp
+  src/input/scanner.cpp)
 args=("$build/tests/fuzz/fuzz_mxp" -instr-profile="$build/fuzz.profdata")
 "$cov" report "${args[@]}" -show-functions -Xdemangler=c++filt "${sources[@]}" >"$build/functions.txt"
 "$cov" export "${args[@]}" -skip-expansions "${sources[@]}" >"$build/coverage.json"
 python3 - "$build/functions.txt" "$build/coverage.json" <<'PY'
 import json, re, sys
 WANTED = ["pass_file_lines", "pass_body_lines", "make_plan", "replay_plan_line",
-          "substitute_into", "single_operand"]
+          "substitute_into", "single_operand", "scan_argument_end"]
 # Calls per function, from the mangled names of the export.
 calls = {}
 for f in json.load(open(sys.argv[2]))["data"][0]["functions"]:
