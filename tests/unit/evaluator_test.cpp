@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "harness.h"
@@ -326,7 +327,7 @@ struct Outcome {
   bool forward_ref;
   uint16_t diag;
   std::string diag_text;
-  long pos, start;  // scan_pos and tok_start, from the line's start
+  ptrdiff_t pos, start;  // scan_pos and tok_start, from the line's start
   std::string tok_text;
   uint16_t tok_len, tok_value, next;
   bool operator==(const Outcome&) const = default;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -268,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScanTable, ::testing::ValuesIn(SCAN_CASES));
 // every token.
 struct ArgumentEnd {
   uint16_t token;
-  long start, pos;  // tok_start and scan_pos, from the line's start
+  ptrdiff_t start, pos;  // tok_start and scan_pos, from the line's start
   uint16_t len;
   std::string text;
   uint16_t diag;
