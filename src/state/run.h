@@ -56,8 +56,10 @@
 //    first call from the same decoder as substitution, macros/body.h);
 //  - next_statement passes a plain line unscanned and reads a directive
 //    after one blank off directly;
-//  - the evaluator takes an expression of one operand without its table;
-//  - read_argument reads a plain argument without scanning each token.
+//  - eval_expr reads an expression of one name or number without the
+//    parser (single_operand, symbols/evaluator.cpp);
+//  - a macro argument's names, punctuation and numbers are stepped over
+//    without the scanner's dispatch (scan_argument_end, input/scanner.cpp).
 // fast_paths turns all of them off (RunLimits::fast_paths, and the tests'
 // mxp_general program): the e2e cases, the fuzzer and the differential tests
 // run both ways and compare.
