@@ -66,8 +66,15 @@ static_assert(error_table.size() == ERR_COUNT);
 
 void queue_err(Run& run, uint16_t raise, const char* text) {
   ErrQueue& q = run.errs;
-  if (q.count >= ERR_PER_LINE) return;
   uint16_t index = raise & ERR_INDEX_MASK;
+  if (q.count >= ERR_PER_LINE) {
+    // Not reported, but an error all the same: STRICT must see it.
+    if (index >= 1 && index <= ERR_COUNT) {
+      uint16_t code = error_table[index - 1].code;
+      if (code >= ERROR_CODE_MIN && code < FATAL_CODE_MIN) ++q.errors_hidden;
+    }
+    return;
+  }
   if (index > ERR_COUNT) {
     run.console.err("Internal Error: Illegal errcode\n");
     return;

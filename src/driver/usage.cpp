@@ -24,8 +24,9 @@ constexpr const char* USAGE_TAIL =
     "\n"
     "Exit status: 0 when the run reaches its end (whatever errors were reported,\n"
     "unless STRICT is on), 1 after a fatal error, 2 when STRICT is on and the run\n"
-    "reached its end after reporting errors (codes 2000 to 7999; warnings do not\n"
-    "count). The expansion and dependency files are written in full either way.\n";
+    "reached its end after errors (codes 2000 to 7999, also one hidden behind an\n"
+    "earlier diagnostic of its line; warnings do not count). The expansion and\n"
+    "dependency files are written in full either way.\n";
 
 void append_padded(std::string& out, std::string_view text, size_t width) {
   out += text;

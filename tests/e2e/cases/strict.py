@@ -1,5 +1,6 @@
-"""STRICT (ST): a run that reaches its end after reporting an error (codes
-2000 to 7999) exits with status 2; warnings do not count, a fatal error
+"""STRICT (ST): a run that reaches its end after an error (codes 2000 to
+7999, reported or hidden behind an earlier diagnostic of its line) exits
+with status 2; warnings do not count, a fatal error
 stays status 1, and the expansion and dependency files are written in full
 either way. Without STRICT such a run exits with 0."""
 
@@ -32,10 +33,18 @@ CASES = [
            [";M\t%MACRO", ";\tDB\t1", ";\tEND", Diag(3, 1003), Diag(3, 2012, written=False)], 2,
            note="2012 is raised after the last line is written and reported by the "
                 "flush at the end of the run"),
-    strict("an error dropped behind a warning of the same line does not count",
+    strict("an error hidden behind a warning of the same line counts",
            ["L\t%IF 1/0", "\t%ENDIF", "\tEND"],
-           [";L\t%IF 1/0", Diag(1, 1002), ";\t%ENDIF", "\tEND"], 0,
-           note="only the first diagnostic of a line is reported"),
+           [";L\t%IF 1/0", Diag(1, 1002), ";\t%ENDIF", "\tEND"], 2,
+           note="only the first diagnostic of a line is reported; the division by "
+                "zero behind it is an error all the same"),
+    strict("a missing bracketed include hidden behind warning 1000 counts",
+           ["\t%INCLUDE <gone.inc>", "\tNOP", "\tEND"],
+           ["$SETLNSRCH(GONE.INC);\t%INCLUDE <gone.inc>", "\tNOP", Diag(2, 1000), "\tEND"], 2,
+           note="INCLUDE is unset: 1000 is reported with the next line and hides 2000"),
+    strict("a hidden error without STRICT leaves status 0",
+           ["L\t%IF 1/0", "\t%ENDIF", "\tEND"],
+           [";L\t%IF 1/0", Diag(1, 1002), ";\t%ENDIF", "\tEND"], 0, args=[]),
     strict("a missing include: status 2, the dependency file names it",
            ["\t%INCLUDE 'gone.inc'", "\tEND"],
            ["$SETLN(gone.inc);\t%INCLUDE 'gone.inc'", "\tEND", Diag(2, 2000, "gone.inc")], 2,
