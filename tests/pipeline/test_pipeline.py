@@ -158,10 +158,20 @@ def messages(output):
     return found
 
 
+# What the example's Makefile builds (and .gitignore leaves out): a build the
+# user ran in the tree must not be copied along, or a stale program would
+# pass for one that the faulty source failed to build.
+BUILD_PRODUCTS = shutil.ignore_patterns("*.com", "*.mxp", "*.mxp.d")
+
+
+def copy_example(example, root):
+    shutil.copytree(example, root, ignore=BUILD_PRODUCTS)
+
+
 def build_and_run(mxp, example, scratch):
     """The example as a user builds it: make, then make run."""
     root = os.path.join(scratch, "example")
-    shutil.copytree(example, root)
+    copy_example(example, root)
     env = dict(os.environ)
     env.pop("INCLUDE", None)
     run(["make", "-s", "MXP=" + mxp, "greet.com", "greet-yasm.com"], root, env)
@@ -179,7 +189,7 @@ def build_and_run(mxp, example, scratch):
 
 def check_fault(mxp, example, scratch, fault, clean_program):
     root = os.path.join(scratch, re.sub(r"\W+", "_", fault.name))
-    shutil.copytree(example, root)
+    copy_example(example, root)
     for rel, anchor, how, text in fault.edits:
         edit(root, rel, anchor, how, text)
     if fault.move_include:
