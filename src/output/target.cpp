@@ -31,12 +31,44 @@ std::string_view current_path(const Run& run) {
   return run.in.cur_name;
 }
 
+// The assemblers read the rest of a marker line as the path, up to a ';',
+// which starts a comment; nasm takes a path that opens with a quote for a
+// string. Such a path is written as a string: in a quote it does not hold,
+// else in nasm's backquotes with its escapes. (yasm keeps the quotes as part
+// of the name, which still shows the whole path.)
+bool needs_quotes(std::string_view path) {
+  return path.find(';') != std::string_view::npos ||
+         (!path.empty() && (path[0] == '"' || path[0] == '\'' || path[0] == '`'));
+}
+
+template <class Sink>
+void put_path(Sink& put, std::string_view path) {
+  if (!needs_quotes(path)) {
+    put(path);
+    return;
+  }
+  for (std::string_view quote : {"\"", "'"}) {
+    if (path.find(quote[0]) == std::string_view::npos) {
+      put(quote);
+      put(path);
+      put(quote);
+      return;
+    }
+  }
+  put(std::string_view("`"));
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '`' || path[i] == '\\') put(std::string_view("\\"));
+    put(path.substr(i, 1));
+  }
+  put(std::string_view("`"));
+}
+
 template <class Sink>
 void put_marker(Sink&& put, uint16_t line, int step, std::string_view path) {
   char head[MARKER_HEAD_MAX];
   int n = std::snprintf(head, sizeof head, "%%line %u+%d ", static_cast<unsigned>(line), step);
   put(std::string_view(head, static_cast<size_t>(n)));
-  put(path);
+  put_path(put, path);
   put(std::string_view("\r\n"));
 }
 
