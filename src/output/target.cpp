@@ -145,6 +145,10 @@ void append_target_diagnostic(const Run& run, uint16_t code, std::string_view me
     out += yasm_text(message);
   }
   out += "\r\n";
+  // After a diagnostic that a marker numbered back, yasm gives every later
+  // line that number, unless a line stands between the diagnostic and the
+  // marker that numbers the next one.
+  if (run.target.kind == Target::YASM) out += "\r\n";
   append_resume(run, out);
 }
 

@@ -90,6 +90,14 @@ FAULTS = [
           edits=[(MAIN, "%ENDSW", "after", "\t%IF\t1/0\n\t%ENDIF")],
           expected=[(MAIN, "%IF\t1/0", "error")],
           text="P2017: Division by zero", mxp=("P2017", MAIN)),
+    Fault("assembler errors after an mxp error, before any expansion",
+          # yasm used to give every line after the diagnostic its number.
+          edits=[(MAIN, "%ENDSW", "after",
+                  "\t%IF\t1/0\n\tnop\n\t%ENDIF\n\tnop\n\tmov\tax, no_such_label\n"
+                  "\tnop\n\tmov\tbx, no_such_label_either")],
+          expected=[(MAIN, "%IF\t1/0", "error"), (MAIN, "ax, no_such_label", "error"),
+                    (MAIN, "no_such_label_either", "error")],
+          mxp=("P2017", MAIN)),
     Fault("an mxp error whose message holds quotes",
           edits=[(MAIN, "%INCLUDE <dos.inc>", "after", "\t%INCLUDE <nosuch.inc>")],
           # Reported with the line written after the statement.

@@ -25,18 +25,20 @@ YASM = ["TARGET=YASM"]
 class Directive(Diag):
     """Diagnostic `code` for line `line` of `name` as a target writes it: a
     marker for that line at `path` (the name the host opened), the directive
-    `said` (by default nasm's, the message in double quotes), and `resume`,
-    which numbers the next line (by default the file's next line). The
-    console echo is the usual one."""
+    `said` (by default nasm's, the message in double quotes), for `yasm` an
+    empty line, and `resume`, which numbers the next line (by default the
+    file's next line). The console echo is the usual one."""
 
     def __init__(self, line, code, text=None, name=SRC, path=None, said=None,
-                 resume=None):
+                 resume=None, yasm=False):
         super().__init__(line, code, text, name)
         path = path or name
         if said is None:
             said = '%s "P%u: %s"' % ("%error" if code >= 2000 else "%warning",
                                      code, message(code, text))
-        self.file = crlf(mark(line, 0, path), said,
+        # For yasm an empty line stands between the directive and the marker
+        # after it, without which yasm keeps the directive's line number.
+        self.file = crlf(mark(line, 0, path), said, *([""] if yasm else []),
                          resume if resume is not None else mark(line, 1, path))
 
 
@@ -134,7 +136,7 @@ INCLUDES = [
          "\t%INCLUDE 'NOPE.INC'\r\n\tDB 2\r\n" + END,
          [START, ";\t%INCLUDE 'NOPE.INC'", "\tDB 2",
           Directive(2, 2000, "NOPE.INC",
-                    said="%error \"P2000: Can''t open include file 'NOPE.INC'\""),
+                    said="%error \"P2000: Can''t open include file 'NOPE.INC'\"", yasm=True),
           ";\tEND"], args=YASM),
     case("a message holding a double quote is a nasm string in backquotes",
          "\t%INCLUDE 'a\"b`c\\.inc'\r\n" + END,
@@ -146,13 +148,13 @@ INCLUDES = [
          "\t%INCLUDE 'a\"b.inc'\r\n" + END,
          [START, ";\t%INCLUDE 'a\"b.inc'", ";\tEND",
           Directive(2, 2000, "a\"b.inc",
-                    said="%error \"P2000: Can't open include file 'a'b.inc'\"")],
+                    said="%error \"P2000: Can't open include file 'a'b.inc'\"", yasm=True)],
          args=YASM),
     case("for yasm a ';' outside quotes would start a comment: it becomes ','",
          "\t%INCLUDE \"a;b'c.inc\"\r\n" + END,
          [START, ";\t%INCLUDE \"a;b'c.inc\"", ";\tEND",
           Directive(2, 2000, "a;b'c.inc",
-                    said="%error \"P2000: Can't open include file 'a,b'c.inc'\"")],
+                    said="%error \"P2000: Can't open include file 'a,b'c.inc'\"", yasm=True)],
          args=YASM, note="four quotes pair as yasm reads them, leaving the ';' outside"),
     case("a warning raised at an include statement is reported at line 1 of the file",
          "\t%INCLUDE <b.inc>\r\n" + END,
@@ -164,7 +166,7 @@ INCLUDES = [
          "\t%INCLUDE <b.inc>\r\n" + END,
          [START, ";\t%INCLUDE <b.inc>", mark(0, 1, "b.inc"), "\tDB 1",
           Directive(1, 1000, name="B.INC", path="b.inc",
-                    said="%error P1000: Environment variable 'INCLUDE' has not been set"),
+                    said="%error P1000: Environment variable 'INCLUDE' has not been set", yasm=True),
           mark(1, 1), ";\tEND"],
          files={"b.inc": "\tDB 1\r\n"}, args=YASM),
 ]
