@@ -154,10 +154,14 @@ void append_target_diagnostic(const Run& run, uint16_t code, std::string_view me
 
 std::string nasm_string(std::string_view text) {
   bool plain = true;
-  for (unsigned char c : text) plain = plain && c != '"' && !is_control(c);
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    plain = plain && c != '"' && !is_control(c);
+  }
   if (plain) return "\"" + std::string(text) + "\"";
   std::string out = "`";
-  for (unsigned char c : text) {
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c == '`' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
@@ -178,7 +182,8 @@ std::string yasm_text(std::string_view text) {
   bool double_first = quotes % 2 != 0;
   std::string out;
   bool quoted = false;
-  for (unsigned char c : text) {
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c == '\'' || c == '"') {
       out += '\'';
       if (double_first) {

@@ -120,9 +120,9 @@ class Parser {
   Run& run_;
   Element el_{};
   bool skipped_ = false;
-  bool& forward_ref_;          // the value depends on something not known yet
-  uint8_t problem_ = 0;        // kept problem type, 0 = none
-  bool prev_operand_ = false;  // the last element was an operand or ')'
+  bool& forward_ref_;             // the value depends on something not known yet
+  uint8_t problem_ = NO_PROBLEM;  // kept problem type
+  bool prev_operand_ = false;     // the last element was an operand or ')'
   int top_ = START;
   int head_ = START;  // highest entry that is not a value
   ExprEntry stack_[EXPR_STACK_SIZE];

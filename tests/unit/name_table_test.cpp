@@ -57,12 +57,12 @@ TEST(NameTable, NewestEntryOfANameWins) {
 // table grows through all its sizes, every name is found, the newest entry
 // of a name still wins.
 TEST(NameTable, ManyNamesAreFoundAcrossGrowth) {
-  constexpr int NAMES = 100000;
+  constexpr size_t NAMES = 100000;
   NameTable t;
   std::vector<sym_entry*> first(NAMES), newest(NAMES);
-  for (int i = 0; i < NAMES; ++i) first[i] = newest[i] = t.add_sym(("S" + std::to_string(i)).c_str());
-  for (int i = 0; i < NAMES; i += 10) newest[i] = t.add_sym(("S" + std::to_string(i)).c_str());
-  for (int i = 0; i < NAMES; ++i) ASSERT_EQ(t.find_sym(("S" + std::to_string(i)).c_str()), newest[i]) << i;
+  for (size_t i = 0; i < NAMES; ++i) first[i] = newest[i] = t.add_sym(("S" + std::to_string(i)).c_str());
+  for (size_t i = 0; i < NAMES; i += 10) newest[i] = t.add_sym(("S" + std::to_string(i)).c_str());
+  for (size_t i = 0; i < NAMES; ++i) ASSERT_EQ(t.find_sym(("S" + std::to_string(i)).c_str()), newest[i]) << i;
   EXPECT_NE(newest[0], first[0]);
   EXPECT_EQ(t.find_sym("S100000"), nullptr);
 }

@@ -127,7 +127,7 @@ TEST_F(RunMxp, PlainExpansionLinesWriteWhatLineByLineWrites) {
       "\tP\r\n"
       "\tTEQ&P 1\r\n"
       "\t%ENDM\r\n";
-  for (int i = 0; i < 6000; ++i) source += "\tM\tL" + std::to_string(i) + ", " + std::string(i % 97, 'q') + "\r\n";
+  for (size_t i = 0; i < 6000; ++i) source += "\tM\tL" + std::to_string(i) + ", " + std::string(i % 97, 'q') + "\r\n";
   source += "\tN\tx\r\n\tN\t<^;y>\r\nINNER\t%MACRO X\r\n\tdb 'inner', X\r\n\t%ENDM\r\n\tN\tz\r\n";
   source += "\tW\t" + big + "\r\n\tM\tZ, 1\r\n\tEND\r\n";
   dir_.write("T.ASM", source);
