@@ -58,10 +58,11 @@ class Fault:
     mxp:      mxp's own report: (code, file name as mxp shows it), at the
               first expected line.
     env:      the INCLUDE value; None leaves it unset.
+    include_as: a new path for the include file, named so in the source.
     """
 
     def __init__(self, name, edits, expected, text=None, mxp=None,
-                 env="inc", move_include=False):
+                 env="inc", move_include=False, include_as=None):
         self.name = name
         self.edits = edits
         self.expected = expected
@@ -69,6 +70,7 @@ class Fault:
         self.mxp = mxp
         self.env = env
         self.move_include = move_include
+        self.include_as = include_as
 
 
 FAULTS = [
@@ -98,6 +100,11 @@ FAULTS = [
           expected=[(MAIN, "%IF\t1/0", "error"), (MAIN, "ax, no_such_label", "error"),
                     (MAIN, "no_such_label_either", "error")],
           mxp=("P2017", MAIN)),
+    Fault("a line of an include file whose path holds ';'",
+          # Moved and edited before it is renamed, under its old name.
+          edits=[(INC, "DOS_EXIT\tEQU", "after", "\tmov\tax, no_such_label")],
+          include_as="inc/a;dos.inc",
+          expected=[("inc/a;dos.inc", "no_such_label", "error")]),
     Fault("an mxp error whose message holds quotes",
           edits=[(MAIN, "%INCLUDE <dos.inc>", "after", "\t%INCLUDE <nosuch.inc>")],
           # Reported with the line written after the statement.
@@ -162,7 +169,12 @@ def messages(output):
         m = ASM_MESSAGE.fullmatch(line)
         if not m:
             raise AssertionError("not an assembler message: %r" % line)
-        found.append((m.group(1), int(m.group(2)), m.group(3), m.group(4)))
+        name = m.group(1)
+        # A path that mxp quotes in its markers (it holds a ';') is shown
+        # with its quotes by yasm.
+        if len(name) > 1 and name[0] == name[-1] == '"':
+            name = name[1:-1]
+        found.append((name, int(m.group(2)), m.group(3), m.group(4)))
     return found
 
 
@@ -202,6 +214,9 @@ def check_fault(mxp, example, scratch, fault, clean_program):
         edit(root, rel, anchor, how, text)
     if fault.move_include:
         shutil.move(os.path.join(root, INC), os.path.join(root, "dos.inc"))
+    if fault.include_as:
+        shutil.move(os.path.join(root, INC), os.path.join(root, fault.include_as))
+        edit(root, MAIN, "%INCLUDE <dos.inc>", "replaces", "\t%%INCLUDE '%s'" % fault.include_as)
     env = dict(os.environ)
     env.pop("INCLUDE", None)
     if fault.env is not None:
