@@ -59,7 +59,10 @@ bool next_file_line(Run& run) {
     }
     if (next_buffer(run, file)) continue;
     if (!in.includes.empty()) return false;
-    insert_end_line(run);
+    // A source written for an assembler target ends without END, as the
+    // assembler's own sources do: the inserted line draws no warning there.
+    if (run.target.kind == Target::NONE) insert_end_line(run);
+    else set_buffer_line(run, INSERTED_END);
     ++in.line_no;
     return true;
   }
