@@ -175,9 +175,30 @@ def spawn(command, case, root, env):
                 target.close()
 
 
-def run_case(command, case, console_crlf=False):
+# Under an emulator a run now and then ends with status 1 before the
+# program has started, printing nothing. The program itself never does:
+# every status 1 of its own comes with a fatal message. Such a run is
+# made again, at most twice.
+LAUNCH_FAILED = object()
+LAUNCH_TRIES = 3
+
+
+def launch_failed(proc):
+    return proc.returncode == 1 and proc.stdout == b"" and proc.stderr == b""
+
+
+def run_case_retrying(command, case, console_crlf, emulated):
+    for attempt in range(LAUNCH_TRIES if emulated else 1):
+        problems = run_case(command, case, console_crlf, retry_launch=emulated and attempt + 1 < LAUNCH_TRIES)
+        if problems is not LAUNCH_FAILED:
+            return problems
+    return problems
+
+
+def run_case(command, case, console_crlf=False, retry_launch=False):
     """Runs one case with `command` (the program, after any emulator);
-    returns a list of failure descriptions."""
+    returns a list of failure descriptions (LAUNCH_FAILED, with retry_launch,
+    for a run that the emulator failed to start)."""
     unknown = set(case) - KNOWN_KEYS
     if unknown:
         return ["unknown keys in case: %s" % ", ".join(sorted(unknown))]
@@ -194,6 +215,8 @@ def run_case(command, case, console_crlf=False):
             proc = spawn(command, case, root, env)
         except subprocess.TimeoutExpired:
             return ["timed out after %d s" % TIMEOUT_SECONDS]
+        if retry_launch and launch_failed(proc):
+            return LAUNCH_FAILED
 
         expected_status = case.get("status", 0)
         if proc.returncode != expected_status:
@@ -278,7 +301,8 @@ def main():
                                                  case[other_host]))
                 continue
             chosen.append(case)
-        results = pool.map(lambda c: run_case(command, c, console_crlf), chosen)
+        emulated = bool(opts.emulator)
+        results = pool.map(lambda c: run_case_retrying(command, c, console_crlf, emulated), chosen)
         for case, problems in zip(chosen, results):
             name = case["name"]
             if problems:
