@@ -64,15 +64,24 @@ const std::array<ErrorEntry, ERR_COUNT> error_table = {{
 
 static_assert(error_table.size() == ERR_COUNT);
 
+namespace {
+
+// A diagnostic behind the line's first is not reported, but an error all the
+// same: STRICT must see it. Kept out of queue_err, which the scanner's
+// paths inline.
+[[gnu::noinline]] void count_hidden(ErrQueue& q, uint16_t index) {
+  if (index < 1 || index > ERR_COUNT) return;
+  uint16_t code = error_table[index - 1].code;
+  if (code >= ERROR_CODE_MIN && code < FATAL_CODE_MIN) ++q.errors_raised;
+}
+
+}  // namespace
+
 void queue_err(Run& run, uint16_t raise, const char* text) {
   ErrQueue& q = run.errs;
   uint16_t index = raise & ERR_INDEX_MASK;
   if (q.count >= ERR_PER_LINE) {
-    // Not reported, but an error all the same: STRICT must see it.
-    if (index >= 1 && index <= ERR_COUNT) {
-      uint16_t code = error_table[index - 1].code;
-      if (code >= ERROR_CODE_MIN && code < FATAL_CODE_MIN) ++q.errors_hidden;
-    }
+    count_hidden(q, index);
     return;
   }
   if (index > ERR_COUNT) {

@@ -92,8 +92,7 @@ struct ErrQueue {
   };
   uint8_t count = 0;
   Slot slots[ERR_QUEUE_SLOTS] = {};
-  uint32_t errors_reported = 0;  // reported codes from 2000 to 7999, for STRICT
-  uint32_t errors_hidden = 0;    // and those raised behind a line's first diagnostic
+  uint32_t errors_raised = 0;  // codes 2000 to 7999, reported or hidden behind a line's first: STRICT
 };
 
 constexpr uint16_t ERROR_CODE_MIN = 2000;  // lower codes are warnings

@@ -41,18 +41,18 @@ void symbol_definition(Run& run, uint16_t token) {
   if (!sym) sym = run.names.add_sym(run.head.label_text);
   ErrQueue& q = run.errs;
   auto queued = q.count;
-  uint32_t hidden = q.errors_hidden;
+  uint32_t raised = q.errors_raised;
   run.eval.undef_warn = false;
   uint16_t value = eval_expr(run);
   run.eval.undef_warn = true;
   bool junk = scan_token(run) != TOK_EOS;
-  if (run.target.kind != Target::NONE && (junk || q.count != queued || q.errors_hidden != hidden)) {
+  if (run.target.kind != Target::NONE && (junk || q.count != queued || q.errors_raised != raised)) {
     // Written for an assembler, the operand may be in its own forms (0x10,
     // 1 << 4): one that mxp cannot read whole leaves the symbol without a
     // value for mxp, and the line draws nothing; an mxp expression that
     // needs the symbol reports it there.
     q.count = queued;
-    q.errors_hidden = hidden;
+    q.errors_raised = raised;
     sym->value = 0;
     sym->flags = SYM_UNDEF;
     pass_through(run);

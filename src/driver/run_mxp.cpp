@@ -118,7 +118,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   // Last, so that nothing after it can fail the run.
   if (!run.opt.depfile.empty()) write_depfile(run);
   if (!run.opt.quiet) run.console.out("\n");
-  return run.opt.strict && (run.errs.errors_reported || run.errs.errors_hidden) ? EXIT_ERRORS_REPORTED : 0;
+  return run.opt.strict && run.errs.errors_raised ? EXIT_ERRORS_REPORTED : 0;
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ void flush_errs(Run& run) {
   q.count = 0;
   for (int i = 0; i < count; ++i) {
     const ErrorEntry& e = error_table[q.slots[i].index - 1];
-    if (e.code >= ERROR_CODE_MIN && e.code < FATAL_CODE_MIN) ++q.errors_reported;
+    if (e.code >= ERROR_CODE_MIN && e.code < FATAL_CODE_MIN) ++q.errors_raised;
     std::string said = "P" + std::to_string(e.code) + ": ";
     format_message(said, e.message, q.slots[i].text);
     std::string line = run.in.cur_name + ":" + std::to_string(run.in.line_no) + " " + severity(e.code) + " " + said;
