@@ -201,7 +201,6 @@ uint16_t next_statement(Run& run) {
   return walked_statement(run);
 }
 
-
 void dispatch_statement(Run& run, uint16_t token) {
   if (run.head.label_seen && label_not_allowed(token)) queue_err(run, W_LABEL_NOT_ALLOWED);
   switch (token) {

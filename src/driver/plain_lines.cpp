@@ -51,17 +51,15 @@ const uint8_t* plain_line_operation(const Run& run, const uint8_t* p) {
 namespace {
 
 // At top level: the plain lines that follow in the file's buffer go out in
-// one piece, straight from the buffer.
-void pass_file_lines(Run& run) {
+// one piece, straight from the buffer. Returns the number of lines passed,
+// at most most.
+uint64_t pass_file_lines(Run& run, uint64_t most) {
   InputState& in = run.in;
   SourceFile* f = in.cur_file;
   uint8_t* start = f->pos;
   uint8_t* p = start;
   uint64_t lines = 0;
-  if (!plain_modes(run)) return;
-  // Each line counts against a line bound as next_line counts it; the line
-  // that reaches the bound is left to next_line.
-  uint64_t most = run.line_budget ? run.line_budget - 1 : UINT64_MAX;
+  if (!plain_modes(run)) return 0;
   // Under an output bound the run goes into the block as its lines would
   // one by one: no more than the room left, nor more than half a block
   // (out_put writes a larger piece straight to the file). The block is then
@@ -73,17 +71,16 @@ void pass_file_lines(Run& run) {
     const uint8_t* op_end = plain_line_end(run.names, p);
     if (!op_end) break;
     // Every line of the buffer ends with a line feed before the mark.
-    uint8_t* rest = p + (op_end - p);
-    uint8_t* next = static_cast<uint8_t*>(std::memchr(rest, '\n', static_cast<size_t>(f->end - rest))) + 1;
-    if (static_cast<size_t>(next - start) > most_bytes) break;
-    p = next;
+    const auto* lf = static_cast<const uint8_t*>(std::memchr(op_end, '\n', static_cast<size_t>(f->end - op_end)));
+    if (static_cast<size_t>(lf + 1 - start) > most_bytes) break;
+    p += lf + 1 - p;
     ++lines;
   }
-  if (p == start) return;
+  if (p == start) return 0;
   write_plain_lines(run, start, p);
   f->pos = p;
   in.line_no = static_cast<uint16_t>(in.line_no + lines);
-  if (run.line_budget) run.line_budget -= lines;
+  return lines;
 }
 
 // In an expansion: each plain body line is built straight into the output
@@ -150,14 +147,13 @@ uint64_t pass_body_lines(Run& run, uint64_t most) {
 void pass_plain_lines(Run& run) {
   // Lines passed one by one may show progress or carry a queued diagnostic.
   if (!run.fast_paths || run.errs.count || run.opt.verbose) return;
-  if (run.stack.frame.expanding) {
-    // Each line counts against a line bound as next_line counts it; the
-    // line that reaches the bound is left to next_line.
-    uint64_t passed = pass_body_lines(run, run.line_budget ? run.line_budget - 1 : UINT64_MAX);
-    if (run.line_budget) run.line_budget -= passed;
-  } else if (run.expansion_depth == 0) {
-    pass_file_lines(run);
-  }
+  // Each line counts against a line bound as next_line counts it; the line
+  // that reaches the bound is left to next_line.
+  uint64_t most = run.line_budget ? run.line_budget - 1 : UINT64_MAX;
+  uint64_t passed = 0;
+  if (run.stack.frame.expanding) passed = pass_body_lines(run, most);
+  else if (run.expansion_depth == 0) passed = pass_file_lines(run, most);
+  if (run.line_budget) run.line_budget -= passed;
 }
 
 }  // namespace mxp

@@ -81,13 +81,16 @@ constexpr KeywordBlock name_block(const char* name) {
 // has computed by the time a name is looked up.
 constexpr unsigned OPERATOR_SLOT_BITS = 6;
 
-constexpr std::array<uint64_t, operator_table.size()> operator_keys() {
-  std::array<uint64_t, operator_table.size()> keys{};
-  for (size_t i = 0; i < keys.size(); ++i) keys[i] = name_key(operator_table[i].name);
+// The hash keys of a table's words, for find_multiplier.
+template <class Row, size_t N, class Key>
+constexpr std::array<uint64_t, N> hash_keys(const std::array<Row, N>& rows, Key key) {
+  std::array<uint64_t, N> keys{};
+  for (size_t i = 0; i < N; ++i) keys[i] = key(rows[i].name);
   return keys;
 }
 
-constexpr uint64_t OPERATOR_MULTIPLIER = find_multiplier<OPERATOR_SLOT_BITS>(operator_keys());
+constexpr uint64_t OPERATOR_MULTIPLIER =
+    find_multiplier<OPERATOR_SLOT_BITS>(hash_keys(operator_table, [](const char* n) -> uint64_t { return name_key(n); }));
 static_assert(OPERATOR_MULTIPLIER != 0, "two operator words share a name_key, or they want more slots");
 
 constexpr size_t operator_slot(uint16_t key) { return hash_slot<OPERATOR_SLOT_BITS>(key, OPERATOR_MULTIPLIER); }
@@ -113,13 +116,7 @@ constexpr OperatorSlots operator_slots = make_operator_slots();
 // the word straight from the line, without copy_ident.
 constexpr unsigned DIRECTIVE_SLOT_BITS = 6;
 
-constexpr std::array<uint64_t, directive_table.size()> directive_words() {
-  std::array<uint64_t, directive_table.size()> words{};
-  for (size_t i = 0; i < words.size(); ++i) words[i] = name_word(directive_table[i].name);
-  return words;
-}
-
-constexpr uint64_t DIRECTIVE_MULTIPLIER = find_multiplier<DIRECTIVE_SLOT_BITS>(directive_words());
+constexpr uint64_t DIRECTIVE_MULTIPLIER = find_multiplier<DIRECTIVE_SLOT_BITS>(hash_keys(directive_table, name_word));
 static_assert(DIRECTIVE_MULTIPLIER != 0, "the directives want more slots");
 
 constexpr size_t directive_slot(uint64_t word) { return hash_slot<DIRECTIVE_SLOT_BITS>(word, DIRECTIVE_MULTIPLIER); }

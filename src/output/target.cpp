@@ -34,8 +34,8 @@ std::string_view current_path(const Run& run) {
 // The assemblers read the rest of a marker line as the path, up to a ';',
 // which starts a comment; nasm takes a path that opens with a quote for a
 // string. Such a path is written as a string: in a quote it does not hold,
-// else in nasm's backquotes with its escapes. (yasm keeps the quotes as part
-// of the name, which still shows the whole path.)
+// else as nasm_string writes it. (yasm keeps the quotes as part of the name,
+// which still shows the whole path.)
 bool needs_quotes(std::string_view path) {
   return path.find(';') != std::string_view::npos ||
          (!path.empty() && (path[0] == '"' || path[0] == '\'' || path[0] == '`'));
@@ -55,12 +55,7 @@ void put_path(Sink& put, std::string_view path) {
       return;
     }
   }
-  put(std::string_view("`"));
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '`' || path[i] == '\\') put(std::string_view("\\"));
-    put(path.substr(i, 1));
-  }
-  put(std::string_view("`"));
+  put(nasm_string(path));
 }
 
 template <class Sink>
