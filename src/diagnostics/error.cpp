@@ -75,6 +75,14 @@ namespace {
   if (code >= ERROR_CODE_MIN && code < FATAL_CODE_MIN) ++q.errors_raised;
 }
 
+// The assembler of a TARGET shows a diagnostic at the statement that raised
+// it, which may lie before the line it is reported with.
+[[gnu::noinline]] void note_raised_at(const Run& run, ErrQueue::Slot& slot) {
+  slot.raised_line = run.in.line_no;
+  if (run.in.cur_file) slot.raised_path = run.in.cur_file->host;
+  else slot.raised_path = run.in.cur_name;
+}
+
 }  // namespace
 
 void queue_err(Run& run, uint16_t raise, const char* text) {
@@ -92,6 +100,7 @@ void queue_err(Run& run, uint16_t raise, const char* text) {
   ErrQueue::Slot& slot = q.slots[q.count++];
   slot.index = index;
   slot.text[0] = 0;
+  if (run.target.kind != Target::NONE) note_raised_at(run, slot);
   if ((raise & ERR_TEXT) && text) {
     std::strncpy(slot.text, text, ERR_TEXT_MAX);
     slot.text[ERR_TEXT_MAX] = 0;

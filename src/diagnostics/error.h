@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace mxp {
@@ -89,6 +90,10 @@ struct ErrQueue {
   struct Slot {
     uint16_t index;               // error index
     char text[ERR_TEXT_MAX + 1];  // text argument, zero-terminated
+    // For a TARGET: the file and line in hand when it was raised, where the
+    // assembler shows it (empty path: before any file was open).
+    uint16_t raised_line;
+    std::string raised_path;
   };
   uint8_t count = 0;
   Slot slots[ERR_QUEUE_SLOTS] = {};

@@ -78,9 +78,11 @@ void include_statement(Run& run) {
   }
   finish_line(run);
   write_include_line(run, search, inc_name);
+  // Both diagnostics are raised at this statement, where the including file
+  // is current (reported, as ever, with the next line written).
+  if (search && run.include_dirs.empty()) queue_err(run, W_INCLUDE_NOT_SET);
   push_include(run);
   run.in.cur_name = inc_name;
-  if (search && run.include_dirs.empty()) queue_err(run, W_INCLUDE_NOT_SET);
   if (search && !run.include_dirs.empty()) {
     // The first directory of the list that has the file wins; a failure
     // names the path tried in the first one.
@@ -93,9 +95,10 @@ void include_statement(Run& run) {
     run.in.cur_file = open_source(run, run.in.cur_name);
   }
   if (!run.in.cur_file) {
-    queue_err(run, E_OPEN_INCLUDE | ERR_TEXT, run.in.cur_name.c_str());
     record_missing(run, run.in.cur_name);
+    std::string tried = std::move(run.in.cur_name);
     pop_include(run);
+    queue_err(run, E_OPEN_INCLUDE | ERR_TEXT, tried.c_str());
   } else {
     run.in.line_no = 0;
     write_include_opened(run);

@@ -23,10 +23,11 @@ void flush_errs(Run& run) {
     format_message(said, e.message, q.slots[i].text);
     std::string line = run.in.cur_name + ":" + std::to_string(run.in.line_no) + " " + severity(e.code) + " " + said;
     if (run.out.is_open()) {
-      // For a TARGET the assembler itself prints the message at this line.
+      // For a TARGET the assembler itself prints the message, at the line
+      // that raised it.
       std::string file_line;
       if (run.target.kind == Target::NONE) file_line = "-----> " + line + "\r\n";
-      else append_target_diagnostic(run, e.code, said, file_line);
+      else append_target_diagnostic(run, e.code, said, q.slots[i].raised_line, q.slots[i].raised_path, file_line);
       if (!out_put(run, file_line.data(), file_line.size())) {
         line += "\n";
         run.console.err(line);

@@ -56,7 +56,9 @@ class Fault:
     text:     the message text both assemblers must show, or a dict by
               target, for faults that mxp reports itself.
     mxp:      mxp's own report: (code, file name as mxp shows it), at the
-              first expected line.
+              first expected line, or (code, file name, (file, anchor,
+              offset)) where mxp reports it elsewhere: with the line written
+              after the statement that raised it, which the assemblers show.
     env:      the INCLUDE value; None leaves it unset.
     include_as: a new path for the include file, named so in the source.
     """
@@ -105,22 +107,23 @@ FAULTS = [
           edits=[(INC, "DOS_EXIT\tEQU", "after", "\tmov\tax, no_such_label")],
           include_as="inc/a;dos.inc",
           expected=[("inc/a;dos.inc", "no_such_label", "error")]),
-    Fault("an mxp error whose message holds quotes",
+    Fault("an mxp error whose message holds quotes, raised after its line was written",
           edits=[(MAIN, "%INCLUDE <dos.inc>", "after", "\t%INCLUDE <nosuch.inc>")],
-          # Reported with the line written after the statement.
-          expected=[(MAIN, "%INCLUDE <nosuch.inc>", "error", 1)],
+          expected=[(MAIN, "%INCLUDE <nosuch.inc>", "error")],
           text={"NASM": "P2000: Can't open include file 'inc\\NOSUCH.INC'",
                 # yasm reads the message again as source text, where an odd
                 # quote would open a string that never ends: the first is
                 # written twice.
                 "YASM": "P2000: Can''t open include file 'inc\\NOSUCH.INC'"},
-          mxp=("P2000", MAIN)),
-    Fault("an mxp warning, in an include file",
+          # mxp reports it with the line written after the statement.
+          mxp=("P2000", MAIN, (MAIN, "%INCLUDE <nosuch.inc>", 1))),
+    Fault("an mxp warning, raised at an include statement",
           # INCLUDE unset: the include file is looked for beside the source.
           edits=[], env=None, move_include=True,
-          expected=[("dos.inc", "; dos.inc", "warning")],
+          expected=[(MAIN, "%INCLUDE <dos.inc>", "warning")],
           text="P1000: Environment variable 'INCLUDE' has not been set",
-          mxp=("P1000", "DOS.INC")),
+          # mxp reports it with the include file's first line.
+          mxp=("P1000", "DOS.INC", ("dos.inc", "; dos.inc", 0))),
 ]
 
 
@@ -232,8 +235,12 @@ def check_fault(mxp, example, scratch, fault, clean_program):
         said = run([mxp, MAIN, "QUIET", "TARGET=" + target, "MF=" + expansion],
                    root, env)
         if fault.mxp:
-            code, shown = fault.mxp
-            rel, line, _ = min(wanted)
+            code, shown, *at = fault.mxp
+            if at:
+                rel, anchor, offset = at[0]
+                line = line_holding(root, rel, anchor) + offset
+            else:
+                rel, line, _ = min(wanted)
             reports = [MXP_MESSAGE.fullmatch(l) for l in said.stderr.splitlines()]
             if not any(m and m.group(1) == shown and int(m.group(2)) == line
                        and m.group(4) == code for m in reports):

@@ -27,10 +27,12 @@ class Directive(Diag):
     marker for that line at `path` (the name the host opened), the directive
     `said` (by default nasm's, the message in double quotes), for `yasm` an
     empty line, and `resume`, which numbers the next line (by default the
-    file's next line). The console echo is the usual one."""
+    file's next line). The console echo is the usual one. `raised` is the
+    (line, path) of the statement that raised it, when that is not the line
+    it is reported with: the assembler's marker names that one."""
 
     def __init__(self, line, code, text=None, name=SRC, path=None, said=None,
-                 resume=None, yasm=False):
+                 resume=None, yasm=False, raised=None):
         super().__init__(line, code, text, name)
         path = path or name
         if said is None:
@@ -38,7 +40,8 @@ class Directive(Diag):
                                      code, message(code, text))
         # For yasm an empty line stands between the directive and the marker
         # after it, without which yasm keeps the directive's line number.
-        self.file = crlf(mark(line, 0, path), said, *([""] if yasm else []),
+        at = mark(raised[0], 0, raised[1]) if raised else mark(line, 0, path)
+        self.file = crlf(at, said, *([""] if yasm else []),
                          resume if resume is not None else mark(line, 1, path))
 
 
@@ -138,45 +141,53 @@ INCLUDES = [
          "\t%INCLUDE 'E.INC'\r\n" + END,
          [START, ";\t%INCLUDE 'E.INC'", mark(0, 1, "E.INC"), mark(1, 1), ";\tEND"],
          files={"E.INC": ""}, args=NASM),
-    case("an include file that cannot be opened leaves the numbering alone; the message holds quotes",
+    case("an include file that cannot be opened leaves the numbering alone; the message names the statement's line",
          "\t%INCLUDE 'NOPE.INC'\r\n\tDB 2\r\n" + END,
          [START, ";\t%INCLUDE 'NOPE.INC'", "\tDB 2",
-          Directive(2, 2000, "NOPE.INC"), ";\tEND"], args=NASM),
+          Directive(2, 2000, "NOPE.INC", raised=(1, SRC)), ";\tEND"], args=NASM),
     case("for yasm the odd quote of that message is written twice",
          "\t%INCLUDE 'NOPE.INC'\r\n\tDB 2\r\n" + END,
          [START, ";\t%INCLUDE 'NOPE.INC'", "\tDB 2",
           Directive(2, 2000, "NOPE.INC",
-                    said="%error \"P2000: Can''t open include file 'NOPE.INC'\"", yasm=True),
+                    said="%error \"P2000: Can''t open include file 'NOPE.INC'\"", yasm=True,
+                    raised=(1, SRC)),
           ";\tEND"], args=YASM),
     case("a message holding a double quote is a nasm string in backquotes",
          "\t%INCLUDE 'a\"b`c\\.inc'\r\n" + END,
          [START, ";\t%INCLUDE 'a\"b`c\\.inc'", ";\tEND",
           Directive(2, 2000, "a\"b`c\\.inc",
-                    said="%error `P2000: Can't open include file 'a\"b\\`c\\\\.inc'`")],
+                    said="%error `P2000: Can't open include file 'a\"b\\`c\\\\.inc'`",
+                    raised=(1, SRC))],
          args=NASM),
     case("for yasm a double quote in a message becomes a single one",
          "\t%INCLUDE 'a\"b.inc'\r\n" + END,
          [START, ";\t%INCLUDE 'a\"b.inc'", ";\tEND",
           Directive(2, 2000, "a\"b.inc",
-                    said="%error \"P2000: Can't open include file 'a'b.inc'\"", yasm=True)],
+                    said="%error \"P2000: Can't open include file 'a'b.inc'\"", yasm=True,
+                    raised=(1, SRC))],
          args=YASM),
     case("for yasm a ';' outside quotes would start a comment: it becomes ','",
          "\t%INCLUDE \"a;b'c.inc\"\r\n" + END,
          [START, ";\t%INCLUDE \"a;b'c.inc\"", ";\tEND",
           Directive(2, 2000, "a;b'c.inc",
-                    said="%error \"P2000: Can't open include file 'a,b'c.inc'\"", yasm=True)],
+                    said="%error \"P2000: Can't open include file 'a,b'c.inc'\"", yasm=True,
+                    raised=(1, SRC))],
          args=YASM, note="four quotes pair as yasm reads them, leaving the ';' outside"),
-    case("a warning raised at an include statement is reported at line 1 of the file",
+    case("an error raised after its statement was written: the assembler shows it at the statement",
+         "\t%EXITM\r\n\tDB 2\r\n" + END,
+         [START, ";\t%EXITM", "\tDB 2", Directive(2, 2009, raised=(1, SRC)), ";\tEND"], args=NASM),
+    case("a warning raised at an include statement: the assembler shows it there, mxp at line 1 of the file",
          "\t%INCLUDE <b.inc>\r\n" + END,
          [START, ";\t%INCLUDE <b.inc>", mark(0, 1, "b.inc"), "\tDB 1",
-          Directive(1, 1000, name="B.INC", path="b.inc"), mark(1, 1), ";\tEND"],
+          Directive(1, 1000, name="B.INC", path="b.inc", raised=(1, SRC)), mark(1, 1), ";\tEND"],
          files={"b.inc": "\tDB 1\r\n"}, args=NASM,
          note="mxp's report names the file as mxp does, the marker as the host opened it"),
     case("yasm warns with %error and a text that is no string",
          "\t%INCLUDE <b.inc>\r\n" + END,
          [START, ";\t%INCLUDE <b.inc>", mark(0, 1, "b.inc"), "\tDB 1",
           Directive(1, 1000, name="B.INC", path="b.inc",
-                    said="%error P1000: Environment variable 'INCLUDE' has not been set", yasm=True),
+                    said="%error P1000: Environment variable 'INCLUDE' has not been set", yasm=True,
+                    raised=(1, SRC)),
           mark(1, 1), ";\tEND"],
          files={"b.inc": "\tDB 1\r\n"}, args=YASM),
 ]
