@@ -60,6 +60,8 @@ const std::array<ErrorEntry, ERR_COUNT> error_table = {{
     {8011, "Can't write macro expansion file '%s'"},
     {8013, "Can't write dependency file '%s'"},
     {8014, "Unknown TARGET '%s' -- use NASM or YASM"},
+    {8015, "Unknown option '%s' -- see mxp --help"},
+    {8016, "Bad or missing value for option '%s' -- see mxp --help"},
 }};
 
 static_assert(error_table.size() == ERR_COUNT);

@@ -16,7 +16,7 @@ class Console;
 //
 // The indexes follow the table's order, not the printed codes: fatal errors
 // (8000 up) first, then errors (2000 up), then warnings (1000 up). 8011 was
-// not in the original table and 8013 and 8014 are new, so they are appended
+// not in the original table and 8013 to 8016 are new, so they are appended
 // at the end where every older index stays as it was.
 constexpr uint16_t ERR_TEXT = 0x4000;
 constexpr uint16_t ERR_INDEX_MASK = 0x3FFF;
@@ -72,7 +72,9 @@ enum ErrIndex : uint16_t {
   E_WRITE_OUTPUT,        // 8011, appended so that every older index stays
   E_WRITE_DEPFILE,       // 8013
   E_UNKNOWN_TARGET,      // 8014
-  ERR_COUNT = E_UNKNOWN_TARGET
+  E_UNKNOWN_OPTION,      // 8015
+  E_OPTION_VALUE,        // 8016
+  ERR_COUNT = E_OPTION_VALUE
 };
 
 struct ErrorEntry {

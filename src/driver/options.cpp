@@ -88,7 +88,7 @@ static_assert(names_fit_the_usage_columns());
 
 }  // namespace
 
-void parse_option(Run& run, std::string_view word) {
+const OptionRow* parse_option(Run& run, std::string_view word) {
   uint16_t on = 1;
   if (word.size() >= 2 && (word[0] == 'N' || word[0] == 'n') && (word[1] == 'O' || word[1] == 'o')) {
     word.remove_prefix(2);
@@ -112,8 +112,9 @@ void parse_option(Run& run, std::string_view word) {
         define_option_symbol(run, run.opt.define);
       }
     }
-    return;
+    return &row;
   }
+  return nullptr;
 }
 
 void check_option_choices(Run& run) {

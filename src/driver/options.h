@@ -36,7 +36,9 @@ constexpr size_t OPTION_COUNT = 10;
 extern const std::array<OptionRow, OPTION_COUNT> opt_table;
 
 // Applies one option word: [NO]name, [NO]name=value or [NO]name(value).
-void parse_option(Run& run, std::string_view word);
+// Returns the row applied, or null for a word that names no option, which
+// is ignored.
+const OptionRow* parse_option(Run& run, std::string_view word);
 
 // Ends the run with the row's fatal error when a choice option holds a value
 // that is none of its choices.

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "driver/dispatch.h"
+#include "driver/flags.h"
 #include "driver/options.h"
 #include "driver/plain_lines.h"
 #include "driver/usage.h"
@@ -24,19 +25,21 @@ constexpr const char* SOURCE_EXT = ".asm";
 constexpr const char* EXPANSION_EXT = ".mxp";
 constexpr int EXIT_ERRORS_REPORTED = 2;  // with STRICT
 constexpr const char* VERSION_TEXT = "mxp 1.11\n";
-bool is_help_word(const std::string& word) { return word == "--help" || word == "-h" || word == "/?"; }
 
-// Splits INCLUDE at ';'; each directory ends with a separator.
+// A directory of the search list ends with a separator.
+void add_include_dir(Run& run, std::string dir) {
+  if (dir.empty()) return;
+  if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
+  run.include_dirs.push_back(std::move(dir));
+}
+
+// Splits INCLUDE at ';'.
 void set_include_dirs(Run& run, const std::string& value) {
   size_t start = 0;
   while (start <= value.size()) {
     size_t end = value.find(';', start);
     if (end == std::string::npos) end = value.size();
-    std::string dir = value.substr(start, end - start);
-    if (!dir.empty()) {
-      if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
-      run.include_dirs.push_back(std::move(dir));
-    }
+    add_include_dir(run, value.substr(start, end - start));
     start = end + 1;
   }
 }
@@ -73,22 +76,27 @@ void statement_loop(Run& run) {
 }
 
 int preprocess(Run& run, const std::vector<std::string>& args, const char* include_env) {
-  if (args.size() == 1 && (is_help_word(args[0]) || args[0] == "--version")) {
-    run.console.out(is_help_word(args[0]) ? usage_text() : VERSION_TEXT);
+  // "/?" is no flag; it asks for the usage text only alone.
+  CommandLine line;
+  if (args.size() == 1 && args[0] == "/?") line.help = true;
+  else line = apply_command_line(run, args);
+  if (line.help || line.version) {
+    run.console.out(line.help ? usage_text() : VERSION_TEXT);
     return 0;
   }
-  for (size_t i = 1; i < args.size(); ++i) parse_option(run, args[i]);
   if (include_env) set_include_dirs(run, include_env);
+  for (const std::string& dir : line.include_dirs) add_include_dir(run, dir);
   if (run.opt.verbose) run.console.out(BANNER);
-  if (args.empty()) fatal_err(run, E_NO_INPUT);
+  if (!line.has_source) fatal_err(run, E_NO_INPUT);
   check_option_choices(run);
   target_from_name(run.opt.target, run.target.kind);  // one of its choices by now
 
-  run.in.record_files = !run.opt.depfile.empty();
-  PathParts source = split_path(args[0]);
-  if (source.ext.empty() && !file_exists(args[0])) source.ext = SOURCE_EXT;
+  PathParts source = split_path(line.source);
+  if (source.ext.empty() && !file_exists(line.source)) source.ext = SOURCE_EXT;
   run.in.cur_name = join_path(source);
-  run.out_name = make_mxp_name(source.name, EXPANSION_EXT, run.opt.macfile);
+  run.out_name = line.output.empty() ? make_mxp_name(source.name, EXPANSION_EXT, run.opt.macfile) : line.output;
+  if (line.depfile_beside_output && run.opt.depfile.empty()) run.opt.depfile = depfile_beside(run.out_name);
+  run.in.record_files = !run.opt.depfile.empty();
 
   run.in.cur_file = open_source(run, run.in.cur_name);
   if (!run.opt.quiet)

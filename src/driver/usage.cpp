@@ -2,20 +2,27 @@
 
 #include <string_view>
 
+#include "driver/flags.h"
 #include "driver/options.h"
 
 namespace mxp {
 namespace {
 
 constexpr const char* USAGE_HEAD =
-    "Usage: mxp SOURCE [OPTION...]\n"
+    "Usage: mxp [FLAG...] SOURCE [OPTION...]\n"
     "\n"
     "Reads SOURCE (default extension .asm) and the files it includes, carries out\n"
     "its macro, repetition, conditional and include statements, and writes the\n"
     "macro expansion file (default: the base name with .mxp, in the current\n"
     "directory). Diagnostics go into that file and to standard error.\n"
     "\n"
-    "Options (any case; NOname turns a switch off; values as name=value or name(value)):\n";
+    "Flags (anywhere; a value as -o FILE, -oFILE, --output FILE or --output=FILE;\n"
+    "any other word that begins with '-' is an error; after '--' none is a flag):\n";
+
+constexpr const char* OPTIONS_HEAD =
+    "\n"
+    "Options (any case; NOname turns a switch off; a value as name=value or\n"
+    "name(value); a word that names no option is ignored, unless STRICT is on):\n";
 
 constexpr const char* USAGE_TAIL =
     "\n"
@@ -33,10 +40,39 @@ void append_padded(std::string& out, std::string_view text, size_t width) {
   if (text.size() < width) out.append(width - text.size(), ' ');
 }
 
+// "-o FILE, --output=FILE", as a flag is written.
+std::string flag_forms(const FlagRow& row) {
+  std::string out;
+  bool with_value = row.value == FlagValue::REQUIRED;
+  if (row.short_name) {
+    out += row.short_name;
+    if (with_value) out += std::string(" ") + row.value_name;
+  }
+  if (row.long_name) {
+    if (!out.empty()) out += ", ";
+    out += row.long_name;
+    if (with_value) out += std::string("=") + row.value_name;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string usage_text() {
   std::string out = USAGE_HEAD;
+  for (const FlagRow& row : flag_table) {
+    out.append(USAGE_INDENT, ' ');
+    std::string forms = flag_forms(row);
+    append_padded(out, forms, USAGE_FLAG_WIDTH);
+    // A long form runs into the help column: the help goes under it.
+    if (forms.size() >= USAGE_FLAG_WIDTH) {
+      out += '\n';
+      out.append(USAGE_INDENT + USAGE_FLAG_WIDTH, ' ');
+    }
+    out += row.help;
+    out += '\n';
+  }
+  out += OPTIONS_HEAD;
   for (const OptionRow& row : opt_table) {
     out.append(USAGE_INDENT, ' ');
     append_padded(out, row.long_name, USAGE_LONG_NAME_WIDTH);

@@ -15,7 +15,11 @@ constexpr size_t USAGE_DEFAULT_WIDTH = 7;
 constexpr size_t USAGE_HELP_COLUMN =
     USAGE_INDENT + USAGE_LONG_NAME_WIDTH + USAGE_SHORT_NAME_WIDTH + USAGE_DEFAULT_WIDTH;
 
-// The whole text, with a line for every row of opt_table.
+// A flag's line: its forms, padded to their column, then the help text.
+constexpr size_t USAGE_FLAG_WIDTH = 27;
+constexpr size_t USAGE_LINE_MAX = 80;
+
+// The whole text, with a line for every row of flag_table and opt_table.
 std::string usage_text();
 
 }  // namespace mxp

@@ -23,6 +23,8 @@ MESSAGES = {
     8012: "Include files nested too deeply",
     8013: "Can't write dependency file '%s'",
     8014: "Unknown TARGET '%s' -- use NASM or YASM",
+    8015: "Unknown option '%s' -- see mxp --help",
+    8016: "Bad or missing value for option '%s' -- see mxp --help",
     2000: "Can't open include file '%s'",
     2001: "Overflow in numeric constant",
     2002: "Illegal digit in number",

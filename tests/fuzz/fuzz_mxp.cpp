@@ -56,10 +56,16 @@ std::string option_name(std::string_view word, std::string_view& rest) {
   return upper(word.substr(0, end));
 }
 
-// Keeps every file mxp writes in the private directory: MACFILE words are
-// left out (CON would write to the fuzzer's own output), a DEPFILE word
-// whose value could leave the directory is replaced.
+// Flags that name a file to write, or a directory to read includes from.
+constexpr std::string_view PATH_FLAGS[] = {"-o", "--output", "-MF", "--depfile", "-I", "--include-dir"};
+
+// Keeps every file mxp writes in the private directory: MACFILE words and
+// flags that name a path are left out (CON or '-' would write to the
+// fuzzer's own output), a DEPFILE word whose value could leave the
+// directory is replaced.
 bool admit_option(std::string& word) {
+  for (std::string_view flag : PATH_FLAGS)
+    if (word.rfind(flag, 0) == 0) return false;
   std::string_view rest;
   std::string name = option_name(word, rest);
   if (name.rfind("MF", 0) == 0 || name.rfind("MACFILE", 0) == 0) return false;

@@ -1,6 +1,7 @@
-"""The command-line conveniences of the build tools: --help, -h and /? print
-the usage text, --version the program's name and version. They count only as
-the sole argument; anywhere else they are a source name or an option word."""
+"""The command-line conveniences of the build tools: --help and -h print the
+usage text, --version the program's name and version, wherever they stand
+before '--'; /? prints the usage text only as the sole argument, and is an
+option word anywhere else."""
 
 import re
 
@@ -48,18 +49,22 @@ CASES = [
     {"name": "--version prints name and version", "args": ["--version"],
      "stdout": "mxp 1.11\n", "stderr": ""},
 
-    {"name": "--help with an option word is a source name",
-     "files": {"--help.asm": SOURCE}, "args": ["--help", "QUIET"],
+    *({"name": "%s anywhere prints the usage text and does nothing else" % " ".join(args),
+       "files": {"A.asm": SOURCE}, "args": args, "stdout": USAGE, "stderr": "",
+       "outputs": {"A.mxp": None, "--help.mxp": None}}
+      for args in (["--help", "QUIET"], ["A.asm", "--help"], ["A.asm", "QUIET", "-h", "-x"],
+                   ["-x", "--help"], ["A.asm", "-o", "OUT", "-h"])),
+    {"name": "--version with an option word prints the version",
+     "files": {"A.asm": SOURCE}, "args": ["A.asm", "VERBOSE", "--version"],
+     "outputs": {"A.mxp": None}, "stdout": "mxp 1.11\n", "stderr": ""},
+    {"name": "a flag's value is no flag: -o --help names the expansion file",
+     "files": {"A.asm": SOURCE}, "args": ["A.asm", "QUIET", "-o", "--help"],
+     "outputs": {"--help": SOURCE}, "stdout": "", "stderr": ""},
+    {"name": "after '--', --help is a source name",
+     "files": {"--help.asm": SOURCE}, "args": ["--", "--help", "QUIET"],
      "outputs": {"--help.mxp": SOURCE}, "stdout": "", "stderr": ""},
-    {"name": "--help with an option word and no such source is fatal 8009",
-     "args": ["--help", "QUIET"], "status": 1, "stdout": "",
-     "stderr": "Fatal Error P8009 (--help.asm:0): Can't open input file '--help.asm'"},
-    {"name": "--version with an option word is a source name",
-     "files": {"--version.asm": SOURCE}, "args": ["--version", "VERBOSE", "QUIET"],
-     "outputs": {"--version.mxp": SOURCE}, "stderr": "",
-     "stdout": [BANNER, ..., "\n" + PROGRESS_NOTICE]},
-    {"name": "--help after the source is an unknown option word",
-     "files": {"A.asm": SOURCE}, "args": ["A.asm", "--help", "-h", "/?", "--version"],
+    {"name": "/? after the source is an unknown option word",
+     "files": {"A.asm": SOURCE}, "args": ["A.asm", "/?"],
      "outputs": {"A.mxp": SOURCE}, "stdout": console("A.asm", "A.mxp"), "stderr": ""},
     {"name": "no arguments stays fatal 8008", "args": [], "status": 1, "stdout": "",
      "stderr": "Fatal Error P8008: No input file specified"},

@@ -1,0 +1,191 @@
+#include "driver/flags.h"
+
+#include <cctype>
+
+#include "diagnostics/error.h"
+#include "driver/options.h"
+#include "driver/usage.h"
+#include "input/lexemes.h"
+#include "platform/paths.h"
+#include "state/run.h"
+
+namespace mxp {
+namespace {
+
+constexpr std::string_view END_OF_FLAGS = "--";
+constexpr const char* STANDARD_OUTPUT = "CON";  // the device MACFILE=CON names
+
+void set_output(Run&, CommandLine& line, std::string_view v) { line.output = v == "-" ? STANDARD_OUTPUT : v; }
+void add_include_dir(Run&, CommandLine& line, std::string_view v) { line.include_dirs.emplace_back(v); }
+void set_quiet(Run& run, CommandLine&, std::string_view) { run.opt.quiet = 1; }
+void set_verbose(Run& run, CommandLine&, std::string_view) { run.opt.verbose = 1; }
+void set_strict(Run& run, CommandLine&, std::string_view) { run.opt.strict = 1; }
+void set_target(Run& run, CommandLine&, std::string_view v) { run.opt.target = v; }
+void set_help(Run&, CommandLine& line, std::string_view) { line.help = true; }
+void set_version(Run&, CommandLine& line, std::string_view) { line.version = true; }
+
+void set_depfile(Run& run, CommandLine&, std::string_view v) { run.opt.depfile = v; }
+void set_depfile_beside(Run&, CommandLine& line, std::string_view) { line.depfile_beside_output = true; }
+
+// NAME or NAME=VALUE, defined as DEFINE defines NAME,VALUE.
+bool define_flag_symbol(Run& run, std::string_view v) {
+  size_t name_end = 0;
+  while (name_end < v.size() && has_flag(static_cast<uint8_t>(v[name_end]), CF_IDENT)) ++name_end;
+  if (name_end == 0 || (name_end < v.size() && v[name_end] != '=')) return false;
+  std::string text(v.substr(0, name_end));
+  if (name_end < v.size()) {
+    text += ',';
+    text += v.substr(name_end + 1);
+  }
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  run.opt.define = text;
+  define_option_symbol(run, run.opt.define);
+  return true;
+}
+
+void define_symbol(Run& run, CommandLine&, std::string_view v);
+
+}  // namespace
+
+constexpr std::array<FlagRow, FLAG_COUNT> flag_table = {{
+    {"-o", "--output", FlagValue::REQUIRED, "FILE", set_output,
+     "the expansion file, named exactly so ('-': stdout)"},
+    {"-I", "--include-dir", FlagValue::REQUIRED, "DIR", add_include_dir,
+     "search DIR for %INCLUDE <name>, after INCLUDE"},
+    {"-D", "--define", FlagValue::REQUIRED, "NAME[=VALUE]", define_symbol,
+     "define NAME as VALUE (default 1), as DEFINE does"},
+    {"-q", "--quiet", FlagValue::NONE, nullptr, set_quiet, "QUIET"},
+    {"-v", "--verbose", FlagValue::NONE, nullptr, set_verbose, "VERBOSE"},
+    {nullptr, "--strict", FlagValue::NONE, nullptr, set_strict,
+     "STRICT; unknown option words are then fatal"},
+    {nullptr, "--target", FlagValue::REQUIRED, "NAME", set_target, "TARGET=NAME: nasm or yasm"},
+    {"-MF", "--depfile", FlagValue::REQUIRED, "FILE", set_depfile, "DEPFILE=FILE"},
+    {"-MD", nullptr, FlagValue::NONE, nullptr, set_depfile_beside,
+     "DEPFILE=expansion path with .d as extension"},
+    {"-h", "--help", FlagValue::NONE, nullptr, set_help, "print this text and exit"},
+    {nullptr, "--version", FlagValue::NONE, nullptr, set_version, "print the version and exit"},
+}};
+
+namespace {
+
+constexpr size_t length(const char* s) {
+  size_t n = 0;
+  while (s && s[n]) ++n;
+  return n;
+}
+
+constexpr bool help_fits_the_usage_line() {
+  for (const FlagRow& row : flag_table)
+    if (USAGE_INDENT + USAGE_FLAG_WIDTH + length(row.help) > USAGE_LINE_MAX) return false;
+  return true;
+}
+
+static_assert(help_fits_the_usage_line());
+
+void define_symbol(Run& run, CommandLine&, std::string_view v) {
+  if (!define_flag_symbol(run, v)) fatal_err(run, E_OPTION_VALUE | ERR_TEXT, "-D");
+}
+
+bool is_flag_word(std::string_view word) { return word.size() > 0 && word[0] == '-'; }
+
+// One flag and its value, read from args[at] and, for a value given as the
+// next word, args[at + 1].
+struct FlagUse {
+  const FlagRow* row = nullptr;
+  std::string_view value;
+  size_t words = 1;
+};
+
+// The row a word names, with the value written in the word itself: "-oFILE",
+// "-o", "--output=FILE" or "--output". Null when no row matches.
+const FlagRow* match_flag(std::string_view word, std::string_view& value, bool& value_in_word) {
+  for (const FlagRow& row : flag_table) {
+    for (const char* name : {row.short_name, row.long_name}) {
+      if (!name) continue;
+      std::string_view n(name);
+      value_in_word = false;
+      if (word == n) return &row;
+      if (row.value != FlagValue::REQUIRED || word.substr(0, n.size()) != n) continue;
+      std::string_view rest = word.substr(n.size());
+      bool is_long = n.substr(0, 2) == END_OF_FLAGS;
+      if (is_long && rest[0] != '=') continue;  // "--outputX" names nothing
+      value = is_long ? rest.substr(1) : rest;
+      value_in_word = true;
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+FlagUse read_flag(Run& run, const std::vector<std::string>& args, size_t at) {
+  const std::string& word = args[at];
+  FlagUse use;
+  bool value_in_word = false;
+  use.row = match_flag(word, use.value, value_in_word);
+  if (!use.row) fatal_err(run, E_UNKNOWN_OPTION | ERR_TEXT, word.c_str());
+  if (use.row->value == FlagValue::REQUIRED && !value_in_word) {
+    if (at + 1 >= args.size()) fatal_err(run, E_OPTION_VALUE | ERR_TEXT, word.c_str());
+    use.value = args[at + 1];
+    use.words = 2;
+  }
+  if (use.row->value == FlagValue::REQUIRED && use.value.empty())
+    fatal_err(run, E_OPTION_VALUE | ERR_TEXT, word.c_str());
+  return use;
+}
+
+// --help and --version win over everything else on the line, whatever
+// comes before or after them, as long as they stand as flags.
+bool asks_for_text(Run& run, const std::vector<std::string>& args, CommandLine& line) {
+  for (size_t i = 0; i < args.size() && args[i] != END_OF_FLAGS;) {
+    if (!is_flag_word(args[i])) {
+      ++i;
+      continue;
+    }
+    std::string_view value;
+    bool value_in_word = false;
+    const FlagRow* row = match_flag(args[i], value, value_in_word);
+    if (row && (row->apply == set_help || row->apply == set_version)) row->apply(run, line, value);
+    i += row && row->value == FlagValue::REQUIRED && !value_in_word ? 2 : 1;
+  }
+  return line.help || line.version;
+}
+
+}  // namespace
+
+CommandLine apply_command_line(Run& run, const std::vector<std::string>& args) {
+  CommandLine line;
+  if (asks_for_text(run, args, line)) return line;
+  bool flags_ended = false;
+  const std::string* unknown_word = nullptr;
+  for (size_t i = 0; i < args.size();) {
+    const std::string& word = args[i];
+    if (!flags_ended && word == END_OF_FLAGS) {
+      flags_ended = true;
+      ++i;
+    } else if (!flags_ended && is_flag_word(word)) {
+      FlagUse use = read_flag(run, args, i);
+      use.row->apply(run, line, use.value);
+      i += use.words;
+    } else if (!line.has_source) {
+      line.has_source = true;
+      line.source = word;
+      ++i;
+    } else {
+      const OptionRow* row = parse_option(run, word);
+      if (!row && !unknown_word) unknown_word = &word;
+      // The later of MACFILE and -o names the expansion file.
+      if (row && row->text == &Options::macfile) line.output.clear();
+      ++i;
+    }
+  }
+  if (run.opt.strict && unknown_word) fatal_err(run, E_UNKNOWN_OPTION | ERR_TEXT, unknown_word->c_str());
+  return line;
+}
+
+std::string depfile_beside(std::string_view expansion_path) {
+  PathParts parts = split_path(expansion_path);
+  parts.ext = ".d";
+  return join_path(parts);
+}
+
+}  // namespace mxp
