@@ -58,6 +58,8 @@ std::string option_name(std::string_view word, std::string_view& rest) {
 
 // Flags that name a file to write, or a directory to read includes from.
 constexpr std::string_view PATH_FLAGS[] = {"-o", "--output", "-MF", "--depfile", "-I", "--include-dir"};
+// Flags that print a text and read nothing.
+constexpr std::string_view TEXT_FLAGS[] = {"--help", "-h", "--version"};
 
 // Keeps every file mxp writes in the private directory: MACFILE words and
 // flags that name a path are left out (CON or '-' would write to the
@@ -66,6 +68,8 @@ constexpr std::string_view PATH_FLAGS[] = {"-o", "--output", "-MF", "--depfile",
 bool admit_option(std::string& word) {
   for (std::string_view flag : PATH_FLAGS)
     if (word.rfind(flag, 0) == 0) return false;
+  for (std::string_view flag : TEXT_FLAGS)
+    if (word == flag) return false;
   std::string_view rest;
   std::string name = option_name(word, rest);
   if (name.rfind("MF", 0) == 0 || name.rfind("MACFILE", 0) == 0) return false;
