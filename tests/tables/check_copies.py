@@ -12,7 +12,7 @@ COPY is one of:
   fuzz_dict       tests/fuzz/mxp.dict
   e2e_messages    MESSAGES of tests/e2e/mxpcase.py
   e2e_options     OPTIONS of tests/e2e/cases/cli.py
-  man_page        doc/mxp.1: DIAGNOSTICS, OPTIONS and LANGUAGE
+  man_page        doc/mxp.1: DIAGNOSTICS, FLAGS, OPTIONS and LANGUAGE
 PROGRAM [ARG...] runs print_tables (through an emulator for a cross build).
 Exits 1 when the copy lags, 77 (skipped) when a tool it needs is missing.
 """
@@ -40,7 +40,7 @@ class Tables:
 
     def __init__(self, command):
         text = subprocess.run(command, check=True, capture_output=True, text=True).stdout
-        rows = {"directive": [], "word": [], "option": [], "message": []}
+        rows = {"directive": [], "word": [], "option": [], "message": [], "flag": []}
         for line in text.splitlines():
             kind, *fields = line.split("\t")
             rows[kind].append(fields)
@@ -53,8 +53,11 @@ class Tables:
                         for long, short, kind, default, choices in rows["option"]]
         # Messages as printed: "%%" is one percent sign.
         self.messages = {int(code): text.replace("%%", "%") for code, text in rows["message"]}
+        # Each flag's spellings: ["-o", "--output"].
+        self.flags = [[name for name in names if name] for names in rows["flag"]]
         for what, found in (("directive", self.directives), ("operator", self.words),
-                            ("option", self.options), ("message", self.messages)):
+                            ("option", self.options), ("message", self.messages),
+                            ("flag", self.flags)):
             if not found:
                 sys.exit("no rows read from the %s table" % what)
 
@@ -263,6 +266,10 @@ def check_man_page(tables, source, report):
         for choice in choices:
             require("OPTIONS", head + r"(?:(?!\b[A-Z]+, [A-Z]+ \().)*\b%s\b" % choice,
                     "the value %s of option %s" % (choice, long))
+    for names in tables.flags:
+        # A flag's paragraph names all its spellings: "-o file, --output=file".
+        require("FLAGS", r"(?:^| )%s(?=[ =]|$)" % r"(?: \S+)?, ".join(re.escape(n) for n in names),
+                "flag %s" % ", ".join(names))
     for word in tables.directives:
         require("LANGUAGE", r"%%%s\b" % word, "statement %" + word)
     for word in tables.words:

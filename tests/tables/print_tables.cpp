@@ -5,10 +5,12 @@
 //   word       WORD  TOKEN  operator|keyword
 //   option     LONG  SHORT  switch|text|choice  DEFAULT  CHOICE,CHOICE...
 //   message    CODE  FORMAT
+//   flag       SHORT  LONG  (either may be empty)
 #include <iostream>
 #include <string_view>
 
 #include "diagnostics/error.h"
+#include "driver/flags.h"
 #include "driver/options.h"
 #include "input/keywords.h"
 
@@ -44,6 +46,8 @@ int main() {
     }
     std::cout << '\n';
   }
+  for (const FlagRow& f : flag_table)
+    std::cout << "flag\t" << (f.short_name ? f.short_name : "") << '\t' << (f.long_name ? f.long_name : "") << '\n';
   for (const ErrorEntry& e : error_table) std::cout << "message\t" << e.code << '\t' << e.message << '\n';
   return std::cout.good() ? 0 : 1;
 }
