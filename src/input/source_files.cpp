@@ -6,6 +6,7 @@
 #include <string>
 
 #include "diagnostics/error.h"
+#include "output/writer.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "state/run.h"
@@ -85,10 +86,17 @@ SourceFile* open_source(Run& run, const std::string& name) {
   } else {
     uint64_t length = 0;
     std::string host;
-    int fd = open_read_only(name, length, &host);
+    FileIdentity identity;
+    int fd = open_read_only(name, length, &host, &identity);
     if (fd < 0) return nullptr;
     FdGuard guard(fd);
-    kept = cached_file(run, name, fd, length, host);
+    // The expansion file itself, which a source may include: first the disk
+    // is given what the specification's 16384-byte buffer would have put
+    // there. It is read up to that length (left counts it down) although
+    // it grows as its lines are written, and never kept, as it changes.
+    bool expansion = identity.same_as(run.out.identity());
+    if (expansion) length += put_whole_buffers(run);
+    kept = expansion ? nullptr : cached_file(run, name, fd, length, host);
     if (!kept) {
       record_read(run, host);
       SourceFile* f = new_source(run, length);
@@ -125,6 +133,9 @@ void read_file(Run& run, SourceFile* f) {
   if (f->left > f->buf_size - f->carry) {
     request = f->buf_size;
     to_read = f->buf_size - f->carry;
+    // Counted down, never asked again: the file is read up to the length it
+    // had when opened, also one that grows meanwhile (its own expansion
+    // file, which a source that includes it would otherwise write for ever).
     f->left -= to_read;
   } else {
     request = round_up(f->left + f->carry, SOURCE_ROUND);

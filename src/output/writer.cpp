@@ -75,6 +75,12 @@ bool flush_output(Run& run) {
   return n == 0 || run.out.write(b.bytes.get(), n);
 }
 
+uint64_t put_whole_buffers(Run& run) {
+  uint64_t before = run.out.drained();
+  if (!flush_output(run)) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  return run.out.drained() - before;
+}
+
 void write_line(Run& run) {
   if (!hide_comment_line(run)) write_current(run, run.in.line_start);
   report_line(run);

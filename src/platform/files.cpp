@@ -7,12 +7,24 @@
 
 namespace mxp {
 
+// Called when the bytes fill the buffer at least: the buffer is filled up
+// and written out, whole buffers' worth of the rest go to the file straight
+// from data, and what remains waits in the buffer. The file so receives
+// whole buffers only, as from a fully buffered stream.
 bool OutputFile::write_slow(const char* data, size_t size) {
   if (!is_open()) return true;
-  if (!flush()) return false;
-  if (size >= BUFFER_SIZE) return drain(data, size);
-  std::memcpy(buffer_, data, size);
-  used_ = size;
+  if (used_ > 0) {
+    size_t room = BUFFER_SIZE - used_;
+    std::memcpy(buffer_ + used_, data, room);
+    data += room;
+    size -= room;
+    used_ = 0;
+    if (!drain(buffer_, BUFFER_SIZE)) return false;
+  }
+  size_t whole = size - size % BUFFER_SIZE;
+  if (whole > 0 && !drain(data, whole)) return false;
+  std::memcpy(buffer_, data + whole, size - whole);
+  used_ = size - whole;
   return true;
 }
 

@@ -8,10 +8,25 @@
 
 namespace mxp {
 
+// Which file an open descriptor is: its device (volume) and its number
+// there, the same for every descriptor of one file under any name. Known
+// only for a regular file on a disk, and only when the host told it.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t number = 0;
+  bool known = false;
+
+  bool same_as(const FileIdentity& other) const {
+    return known && other.known && device == other.device && number == other.number;
+  }
+};
+
 // Opens an existing file read-only (name found as find_host_file finds it).
-// Returns the descriptor and sets length, or -1 when the file cannot be
-// opened; a directory cannot be opened, as on MS-DOS.
-int open_read_only(std::string_view dos_path, uint64_t& length, std::string* host = nullptr);
+// Returns the descriptor and sets length (and identity, when asked for), or
+// -1 when the file cannot be opened; a directory cannot be opened, as on
+// MS-DOS.
+int open_read_only(std::string_view dos_path, uint64_t& length, std::string* host = nullptr,
+                   FileIdentity* identity = nullptr);
 
 // Reads up to count bytes, retrying short reads until count bytes or the end
 // of the file. Returns the bytes read, or -1 with err set to the errno value.
@@ -23,7 +38,11 @@ void close_file(int fd);
 // fails the file is removed, so that no partial file is left behind.
 bool write_whole_file(const std::string& host, std::string_view data);
 
-// The file the expansion is written to, through one fixed buffer.
+// The file the expansion is written to, through one fixed buffer, fully
+// buffered as the specification's stream is: until flush or close the file
+// receives whole buffers only, each as soon as it is full, so that it holds
+// BUFFER_SIZE * floor(bytes written / BUFFER_SIZE) bytes of them. A source
+// that includes its own expansion file reads back just that.
 class OutputFile {
  public:
   static constexpr size_t BUFFER_SIZE = 16384;
@@ -40,7 +59,8 @@ class OutputFile {
 
   // Returns false when a write to the file failed.
   bool write(const void* data, size_t size) {
-    if (size <= BUFFER_SIZE - used_) {
+    // A write that fills the buffer takes the slow path, which empties it.
+    if (size < BUFFER_SIZE - used_) {
       std::char_traits<char>::copy(buffer_ + used_, static_cast<const char*>(data), size);
       used_ += size;
       return true;
@@ -54,6 +74,11 @@ class OutputFile {
   // Writes past this many bytes fail (0: no bound).
   void set_limit(uint64_t bytes) { limit_ = bytes; }
   bool limited() const { return limit_ != 0; }
+  // Bytes handed to the file itself so far (whole buffers until a flush).
+  uint64_t drained() const { return drained_; }
+  // The file created, when it is a regular file whose identity the host
+  // told; unknown for the console and NUL.
+  const FileIdentity& identity() const { return identity_; }
   // Flushes and closes; false when anything written was lost.
   bool close();
 
@@ -67,6 +92,7 @@ class OutputFile {
   size_t used_ = 0;
   uint64_t limit_ = 0;
   uint64_t drained_ = 0;
+  FileIdentity identity_;
   char buffer_[BUFFER_SIZE];
 };
 

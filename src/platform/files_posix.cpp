@@ -26,9 +26,18 @@ bool write_all(int fd, const char* data, size_t size) {
   return true;
 }
 
+FileIdentity identity_of(const struct stat& st) {
+  FileIdentity id;
+  if (!S_ISREG(st.st_mode)) return id;
+  id.device = static_cast<uint64_t>(st.st_dev);
+  id.number = static_cast<uint64_t>(st.st_ino);
+  id.known = true;
+  return id;
+}
+
 }  // namespace
 
-int open_read_only(std::string_view dos_path, uint64_t& length, std::string* host_out) {
+int open_read_only(std::string_view dos_path, uint64_t& length, std::string* host_out, FileIdentity* identity) {
   // The exact name first: one system call in the common case.
   std::string host = host_path(dos_path);
   int fd = host.empty() ? -1 : ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
@@ -43,6 +52,7 @@ int open_read_only(std::string_view dos_path, uint64_t& length, std::string* hos
     return -1;
   }
   length = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  if (identity) *identity = identity_of(st);
   if (host_out) *host_out = std::move(host);
   return fd;
 }
@@ -108,7 +118,18 @@ bool OutputFile::create(const std::string& dos_path) {
   if (host.empty()) host = host_path(dos_path);
   fd_ = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   owns_fd_ = fd_ >= 0;
-  return fd_ >= 0;
+  if (fd_ < 0) return false;
+  // Which file it is, so that an include of it is known (source_files.cpp);
+  // a file that cannot say is refused, as open_read_only refuses one.
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    owns_fd_ = false;
+    return false;
+  }
+  identity_ = identity_of(st);
+  return true;
 }
 
 bool OutputFile::drain(const char* data, size_t size) {

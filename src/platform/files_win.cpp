@@ -56,9 +56,22 @@ bool file_identity(const std::string& host, BY_HANDLE_FILE_INFORMATION& info) {
   return ok;
 }
 
+// The identity of an open handle: known for a file on a disk alone.
+FileIdentity identity_of(HANDLE h) {
+  FileIdentity id;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return id;
+  id.device = info.dwVolumeSerialNumber;
+  id.number = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  id.known = true;
+  return id;
+}
+
 }  // namespace
 
-int open_read_only(std::string_view dos_path, uint64_t& length, std::string* host_out) {
+int open_read_only(std::string_view dos_path, uint64_t& length, std::string* host_out, FileIdentity* identity) {
   std::string host = find_host_file(dos_path);
   if (host.empty()) return -1;
   // A device by its own name: not every Windows takes "sub/nul.inc" for it.
@@ -77,6 +90,7 @@ int open_read_only(std::string_view dos_path, uint64_t& length, std::string* hos
     ::CloseHandle(h);
     return -1;
   }
+  if (identity) *identity = identity_of(h);
   int fd = adopt(h, _O_RDONLY);
   if (fd >= 0 && host_out) *host_out = std::move(host);
   return fd;
@@ -148,6 +162,7 @@ bool OutputFile::create(const std::string& dos_path) {
   HANDLE h = ::CreateFileA(host.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
+  identity_ = identity_of(h);  // unknown when the host cannot say: never taken for a file read
   fd_ = adopt(h, _O_WRONLY);
   owns_fd_ = fd_ >= 0;
   return fd_ >= 0;

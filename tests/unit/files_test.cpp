@@ -100,8 +100,8 @@ TEST_F(Files, ABoundFailsTheWriteThatPassesIt) {
   OutputFile out;
   ASSERT_TRUE(out.create(at("OUT.MXP")));
   out.set_limit(OutputFile::BUFFER_SIZE + 10);
-  ASSERT_TRUE(out.write(std::string(OutputFile::BUFFER_SIZE, 'a')));  // fills the buffer
-  ASSERT_TRUE(out.write("b"));                                        // drains it, within the bound
+  ASSERT_TRUE(out.write(std::string(OutputFile::BUFFER_SIZE, 'a')));  // a whole buffer, within the bound
+  ASSERT_TRUE(out.write("b"));                                        // waits in the buffer
   EXPECT_TRUE(out.flush());                                           // one byte more, within
   EXPECT_FALSE(out.write(std::string(OutputFile::BUFFER_SIZE + 1, 'c')));
   EXPECT_EQ(test::ScratchDir::read(at("OUT.MXP")), std::string(OutputFile::BUFFER_SIZE, 'a') + "b");
