@@ -91,7 +91,7 @@ SourceFile* open_source(Run& run, const std::string& name) {
     if (fd < 0) return nullptr;
     FdGuard guard(fd);
     // The expansion file itself, which a source may include: first the disk
-    // is given what the specification's 16384-byte buffer would have put
+    // is given what the file's 16384-byte buffer would have put
     // there. It is read up to that length (left counts it down) although
     // it grows as its lines are written, and never kept, as it changes.
     bool expansion = identity.same_as(run.out.identity());

@@ -58,7 +58,7 @@ bool flush_output(Run& run);
 // The expansion file is about to be read (a source includes it): hands the
 // block to the file, which puts every whole 16384-byte buffer of what was
 // written on disk and keeps the rest, so that the disk holds what the
-// specification's buffer would have put there by now. Returns the bytes
+// file's own buffer would have put there by now. Returns the bytes
 // this added on disk; a failed write is fatal. Called when a file is
 // opened, never per line.
 uint64_t put_whole_buffers(Run& run);

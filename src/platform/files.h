@@ -39,7 +39,7 @@ void close_file(int fd);
 bool write_whole_file(const std::string& host, std::string_view data);
 
 // The file the expansion is written to, through one fixed buffer, fully
-// buffered as the specification's stream is: until flush or close the file
+// buffered as a stdio stream is: until flush or close the file
 // receives whole buffers only, each as soon as it is full, so that it holds
 // BUFFER_SIZE * floor(bytes written / BUFFER_SIZE) bytes of them. A source
 // that includes its own expansion file reads back just that.

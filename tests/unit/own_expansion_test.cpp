@@ -1,4 +1,4 @@
-// A source that includes its own expansion file. The specification writes
+// A source that includes its own expansion file. mxp writes
 // that file through a 16384-byte, fully buffered stream, so at the include's
 // open the disk holds 16384 * floor(written / 16384) bytes, and the include
 // reads those (tests/e2e/cases/own_expansion.py has the small cases). Here:

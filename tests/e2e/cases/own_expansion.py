@@ -1,8 +1,8 @@
 """A source that includes its own expansion file. The expansion file is
-written through a 16384-byte, fully buffered stream (Part 1.1, Part 3.1):
+written through a 16384-byte, fully buffered stream:
 when the include opens it, the disk holds every whole buffer of what has
 been written so far, 16384 * floor(written / 16384) bytes, and the include
-reads just that (Part 2.1), its last line given CR LF when the cut falls
+reads just that, its last line given CR LF when the cut falls
 inside it. The expected files below are built by that rule: `Expansion`
 keeps what has been written and plays the include."""
 
@@ -20,7 +20,7 @@ def filler(size):
 
 def read_back(text):
     """The lines of a file that holds `text`, as they pass through: a last
-    line without a line end gets CR LF (Part 2.1). Every line of an
+    line without a line end gets CR LF. Every line of an
     expansion file read back here is plain: source lines, '$' control lines."""
     return text if text == "" or text.endswith("\n") else text + "\r\n"
 
