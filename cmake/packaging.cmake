@@ -1,10 +1,13 @@
 # Installable packages, made by CPack (cpack in the build tree, or
 # packaging/make_packages.sh for all three):
 # - on Linux, a Debian package and a .tar.gz of the static program, each
-#   with the manual page, the copyright and the changelog;
-# - from the Windows build, a .zip of mxp.exe with the manual as text.
-# The install rules of the top-level CMakeLists.txt give the program and,
-# on Linux, the manual page as `cmake --install` puts them.
+#   with the manual page, the copyright, the changelog, the editor support
+#   (share/mxp) and the examples (share/doc/mxp/examples);
+# - from the Windows build, a .zip of mxp.exe with the manual as text, the
+#   editor support (editors/) and the examples (examples/).
+# The install rules of the top-level CMakeLists.txt give the program, the
+# editor support, the examples and, on Linux, the manual page as
+# `cmake --install` puts them.
 
 set(MXP_PACKAGE_CONTACT "mxp developers <mxp@users.noreply.example>"
     CACHE STRING "Maintainer named in the packages")
@@ -73,11 +76,20 @@ else()
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME mxp
           COMPONENT debian EXCLUDE_FROM_ALL)
+  # The Vim files as an optional Vim package, as dh_vim-addon lays one out:
+  # a relative link from Debian's vimfiles/pack/dist-bundle/opt/mxp to
+  # share/mxp/vim, which `packadd mxp` in a vimrc enables. Not enabled for
+  # every user: it would take nasm sources for mxp's.
+  set(vim_pack ${CMAKE_INSTALL_DATADIR}/vim/vimfiles/pack/dist-bundle/opt)
+  file(RELATIVE_PATH vim_link /${vim_pack} /${MXP_EDITORS_DESTINATION}/vim)
+  file(MAKE_DIRECTORY ${docs}/vim-pack)
+  file(CREATE_LINK ${vim_link} ${docs}/vim-pack/mxp SYMBOLIC)
+  install(FILES ${docs}/vim-pack/mxp DESTINATION ${vim_pack} COMPONENT debian EXCLUDE_FROM_ALL)
 
   # One package of the program and those files, for each generator; the
   # Debian package also takes the component debian, and the .tar.gz holds
   # one folder (cpack_generator.cmake).
-  set(CPACK_COMPONENTS_ALL program package_docs)
+  set(CPACK_COMPONENTS_ALL program package_docs editors examples)
   set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generator.cmake)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
   set(CPACK_DEB_COMPONENT_INSTALL ON)

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs a build tree into a temporary prefix, and again staged under
-# DESTDIR, and checks that the program and the man page land where
-# GNUInstallDirs puts them.
+# DESTDIR, and checks that the program, the man page, the editor support
+# and the examples land where GNUInstallDirs puts them.
 # Usage: check_install.sh CMAKE BUILD_DIR SOURCE_DIR
 set -eu
 cmake=$1
@@ -16,7 +16,22 @@ fail() {
   failed=1
 }
 
-# check ROOT: ROOT/bin/mxp runs, ROOT/share/man/man1/mxp.1 is the page.
+# same SOURCE_FOLDER INSTALLED_FOLDER FILE...: each FILE of the source
+# folder is in the installed one, the same.
+same() {
+  from=$1
+  to=$2
+  shift 2
+  for file in "$@"; do
+    if ! cmp -s "$source/$from/$file" "$to/$file"; then
+      fail "$to/$file is missing or differs from $from/$file"
+    fi
+  done
+}
+
+# check ROOT: ROOT/bin/mxp runs, ROOT/share/man/man1/mxp.1 is the page,
+# ROOT/share/mxp holds editors/vim and editors/vscode, and
+# ROOT/share/doc/mxp/examples the examples, its DOSBox script executable.
 check() {
   if [ ! -x "$1/bin/mxp" ]; then
     fail "$1/bin/mxp is missing or not executable"
@@ -25,6 +40,14 @@ check() {
   fi
   if ! cmp -s "$source/doc/mxp.1" "$1/share/man/man1/mxp.1"; then
     fail "$1/share/man/man1/mxp.1 is missing or differs from doc/mxp.1"
+  fi
+  same editors/vim "$1/share/mxp/vim" ftdetect/mxp.vim ftplugin/mxp.vim syntax/mxp.vim
+  same editors/vscode "$1/share/mxp/vscode" package.json language-configuration.json \
+    syntaxes/mxp.tmLanguage.json
+  same examples "$1/share/doc/mxp/examples" hello.asm nasm/Makefile nasm/greet.asm \
+    nasm/inc/dos.inc nasm/dosbox-run.sh
+  if [ ! -x "$1/share/doc/mxp/examples/nasm/dosbox-run.sh" ]; then
+    fail "$1/share/doc/mxp/examples/nasm/dosbox-run.sh is not executable"
   fi
 }
 
@@ -35,6 +58,6 @@ DESTDIR="$tmp/stage" "$cmake" --install "$build" --prefix /opt/mxp >/dev/null
 check "$tmp/stage/opt/mxp"
 
 if [ "$failed" = 0 ]; then
-  echo "ok   cmake --install puts bin/mxp and share/man/man1/mxp.1 in place"
+  echo "ok   cmake --install puts bin/mxp, share/man/man1/mxp.1, share/mxp and share/doc/mxp/examples in place"
 fi
 exit "$failed"

@@ -3,6 +3,12 @@
 would meet them: installed or unpacked, the program runs the bundled
 example and gives the expansion the end-to-end case expects.
 
+Each package also holds the editor support of editors/ and the examples of
+examples/, byte for byte: the Vim files load from where the package puts
+them (in the .deb as the Vim package `mxp`, for `packadd mxp`) and take the
+example for an mxp source, and the nasm example's Makefile runs the
+package's program.
+
 Usage:
   check_packages.py build CPACK CONFIG DIR    make the build's packages in DIR
   check_packages.py deb DIR                   install the .deb into a scratch
@@ -105,6 +111,124 @@ def copyright_text():
         return f.read()
 
 
+# The examples the packages hold, and what is packaged of editors/.
+EXAMPLE_FILES = ["hello.asm", "nasm/Makefile", "nasm/dosbox-run.sh", "nasm/greet.asm",
+                 "nasm/inc/dos.inc"]
+EDITOR_SUFFIXES = (".vim", ".json")
+
+
+def source_files(folder):
+    """The files of SOURCE_DIR/folder that are packaged, as paths relative
+    to it."""
+    if folder == "examples":
+        return [os.path.normpath(name) for name in EXAMPLE_FILES]
+    top = os.path.join(SOURCE_DIR, folder)
+    found = []
+    for directory, _, names in os.walk(top):
+        for name in names:
+            if name.endswith(EDITOR_SUFFIXES):
+                found.append(os.path.relpath(os.path.join(directory, name), top))
+    return sorted(found)
+
+
+def check_same_files(checks, source, installed, label, executables=()):
+    """installed holds the files of SOURCE_DIR/source, byte for byte and no
+    others; those named in executables (relative paths) are executable,
+    the others not."""
+    problems = []
+    wanted = source_files(source)
+    if not os.path.isdir(installed):
+        checks.check(label, ["%s is missing" % installed])
+        return
+    present = []
+    for directory, _, names in os.walk(installed):
+        for name in names:
+            present.append(os.path.relpath(os.path.join(directory, name), installed))
+    for extra in sorted(set(present) - set(wanted)):
+        problems.append("%s is no file of %s" % (os.path.join(installed, extra), source))
+    for name in wanted:
+        path = os.path.join(installed, name)
+        if not os.path.isfile(path):
+            problems.append("%s is missing" % path)
+            continue
+        with open(path, "rb") as f, open(os.path.join(SOURCE_DIR, source, name), "rb") as g:
+            if f.read() != g.read():
+                problems.append("%s differs from %s" % (path, os.path.join(source, name)))
+        if executables is not None and (name in executables) != os.access(path, os.X_OK):
+            problems.append("%s is %sexecutable" % (path, "not " if name in executables else ""))
+    checks.check(label, problems)
+
+
+def check_editors_and_examples(checks, editors, examples, label, modes=True):
+    """editors holds vim/ and vscode/ as editors/ does, examples the files
+    of examples/ (dosbox-run.sh executable, when modes are checked)."""
+    for editor in ("vim", "vscode"):
+        check_same_files(checks, os.path.join("editors", editor), os.path.join(editors, editor),
+                         "%s has the %s files" % (label, editor), () if modes else None)
+    check_same_files(checks, "examples", examples, "%s has the examples" % label,
+                     {os.path.join("nasm", "dosbox-run.sh")} if modes else None)
+
+
+def vim_string(text):
+    return "'" + text.replace("'", "''") + "'"
+
+
+def check_vim_loads(checks, setup, example, label):
+    """A Vim set up by the lines `setup`, on no other runtime files than its
+    own, gives the example the file type mxp and mxp's syntax. Skipped
+    without Vim."""
+    vim = shutil.which("vim")
+    if vim is None:
+        print("skip %s: vim not found" % label)
+        return
+    with tempfile.TemporaryDirectory(prefix="mxp-vim-") as scratch:
+        report = os.path.join(scratch, "report")
+        script = os.path.join(scratch, "check.vim")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("\n".join(
+                ["set nocompatible", "set runtimepath=$VIMRUNTIME packpath="] + setup +
+                ["filetype plugin on", "syntax on",
+                 "execute 'edit ' . fnameescape(%s)" % vim_string(example),
+                 "call writefile([&filetype, get(b:, 'current_syntax', '')], %s)" % vim_string(report),
+                 "qall!"]) + "\n")
+        subprocess.run([vim, "-N", "-u", "NONE", "-i", "NONE", "-n", "-es", "-S", script],
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        got = open(report).read().split() if os.path.exists(report) else []
+    checks.check(label, [] if got == ["mxp", "mxp"] else
+                 ["file type and syntax %s, expected mxp mxp" % (got or "not reported")])
+
+
+def check_nasm_example(checks, examples, program_dir, label):
+    """The nasm example, copied out of the package, makes its expansion with
+    its Makefile and the package's program found on PATH. Skipped without
+    make."""
+    make = shutil.which("make")
+    if make is None:
+        print("skip %s: make not found" % label)
+        return
+    with tempfile.TemporaryDirectory(prefix="mxp-example-") as scratch:
+        folder = os.path.join(scratch, "nasm")
+        shutil.copytree(os.path.join(examples, "nasm"), folder)
+        env = dict(os.environ, PATH=program_dir + os.pathsep + os.environ.get("PATH", ""))
+        env.pop("MXP", None)
+        proc = subprocess.run([make, "-C", folder, "greet.mxp"], env=env, capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=60)
+        problems = []
+        expansion = os.path.join(folder, "greet.mxp")
+        if proc.returncode != 0:
+            problems.append("make exited with %d: %s" % (proc.returncode,
+                                                         (proc.stdout + proc.stderr).decode()))
+        elif not os.path.isfile(expansion):
+            problems.append("make wrote no greet.mxp")
+        else:
+            text = open(expansion, "rb").read()
+            if not text.startswith(b"%line 0+1 greet.asm\r\n"):
+                problems.append("greet.mxp does not start with its marker: %r" % text[:40])
+            if b"\n%line 0+1 inc/dos.inc\r\n" not in text:
+                problems.append("greet.mxp does not mark inc/dos.inc")
+        checks.check(label, problems)
+
+
 def check_unix_tree(checks, root, label):
     """A tree with bin/mxp and share/... as the packages lay it out."""
     check_program(checks, [os.path.join(root, "bin", "mxp")], label)
@@ -119,6 +243,10 @@ def check_unix_tree(checks, root, label):
     elif not gzip.decompress(open(changelog, "rb").read()).startswith(b"mxp (1.11) "):
         problems.append("%s does not start with the entry of this version" % changelog)
     checks.check("%s has the changelog" % label, problems)
+    examples = os.path.join(root, "share", "doc", "mxp", "examples")
+    check_editors_and_examples(checks, os.path.join(root, "share", "mxp"), examples, label)
+    check_nasm_example(checks, examples, os.path.join(root, "bin"),
+                       "%s builds the expansion of its nasm example" % label)
 
 
 def is_static_elf(path):
@@ -150,7 +278,22 @@ def deb(directory):
     checks = Checks()
     with tempfile.TemporaryDirectory(prefix="mxp-deb-") as root:
         subprocess.run(["dpkg", "-x", package, root], check=True)
-        check_unix_tree(checks, os.path.join(root, "usr"), "the installed package")
+        usr = os.path.join(root, "usr")
+        check_unix_tree(checks, usr, "the installed package")
+        # Debian's place for an optional Vim addon: a relative link.
+        vimfiles = os.path.join(usr, "share", "vim", "vimfiles")
+        link = os.path.join(vimfiles, "pack", "dist-bundle", "opt", "mxp")
+        problems = []
+        if not os.path.islink(link):
+            problems.append("%s is no link" % link)
+        elif os.path.isabs(os.readlink(link)):
+            problems.append("%s links to an absolute path" % link)
+        elif os.path.realpath(link) != os.path.realpath(os.path.join(usr, "share", "mxp", "vim")):
+            problems.append("%s leads to %s" % (link, os.path.realpath(link)))
+        checks.check("the installed package has the Vim package mxp", problems)
+        check_vim_loads(checks, ["let &packpath = " + vim_string(vimfiles), "packadd mxp"],
+                        os.path.join(usr, "share", "doc", "mxp", "examples", "nasm", "greet.asm"),
+                        "Vim takes the example for mxp after packadd mxp")
     return checks.finish()
 
 
@@ -177,7 +320,11 @@ def tgz(directory):
             archive.extractall(root, **extra)
         tops = os.listdir(root)
         checks.check("the .tar.gz holds one folder", [] if len(tops) == 1 else ["got %s" % tops])
-        check_unix_tree(checks, os.path.join(root, tops[0]), "the unpacked .tar.gz")
+        top = os.path.join(root, tops[0])
+        check_unix_tree(checks, top, "the unpacked .tar.gz")
+        check_vim_loads(checks, ["let &runtimepath .= ',' . " + vim_string(os.path.join(top, "share", "mxp", "vim"))],
+                        os.path.join(top, "share", "doc", "mxp", "examples", "nasm", "greet.asm"),
+                        "Vim takes the example for mxp with share/mxp/vim on its runtime path")
         program = os.path.join(root, tops[0], "bin", "mxp")
         checks.check("the program is linked statically",
                      [] if is_static_elf(program) else ["%s needs a dynamic loader" % program])
@@ -210,6 +357,12 @@ def zip_(directory, emulator):
             if b"\x08" in text or b"\x1b" in text:
                 problems.append("mxp.txt holds overstriking or escapes")
         checks.check("the .zip has the manual as text", problems)
+        # File modes are Windows' own affair.
+        check_editors_and_examples(checks, os.path.join(folder, "editors"),
+                                   os.path.join(folder, "examples"), "the .zip", modes=False)
+        check_vim_loads(checks, ["let &runtimepath .= ',' . " + vim_string(os.path.join(folder, "editors", "vim"))],
+                        os.path.join(folder, "examples", "nasm", "greet.asm"),
+                        "Vim takes the example for mxp with editors/vim on its runtime path")
     return checks.finish()
 
 

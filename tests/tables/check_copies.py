@@ -30,6 +30,11 @@ SKIPPED = 77
 # the editors show it with the operators.
 EXPRESSION_KEYWORDS = {"NUL"}
 
+# nasm's directives that the editors show in the expansion files written for
+# nasm and yasm (%line markers, %error and %warning diagnostics): no
+# directives of mxp's.
+ASSEMBLER_DIRECTIVES = {"LINE", "ERROR", "WARNING"}
+
 # fuzz_mxp.cpp drops the option words that would send the expansion
 # elsewhere, so the dictionary has no use for them.
 NOT_FUZZED = {"MACFILE"}
@@ -84,6 +89,11 @@ def upper(words):
     return [w.upper() for w in words]
 
 
+def assembler_words_out(words, tables):
+    """The words less the assembler's directives that mxp has not."""
+    return [w for w in words if w not in ASSEMBLER_DIRECTIVES or w in tables.directives]
+
+
 # Vim patterns name words as "word\>" or "\%(one\|two\)\>"; a directive has a
 # '%' in front. The lookbehind keeps out the tails of longer words ("Error\>")
 # and the alternation of "%\%(...\)".
@@ -111,7 +121,8 @@ def check_vim_syntax(tables, source, report):
         for found in VIM_WORDS.finditer(line):
             named = (found.group(2) or found.group(3)).split("\\|")
             (statements if found.group(1) else words).extend(named)
-    report.same_set("statement patterns", upper(statements), tables.directives)
+    report.same_set("statement patterns", assembler_words_out(upper(statements), tables),
+                    tables.directives)
     report.same_set("keywords and keyword patterns", upper(words), tables.words)
 
     operators = [line.split()[3:] for line in lines if line.startswith("syn keyword mxpOperator ")]
@@ -162,7 +173,8 @@ def check_vscode_grammar(tables, source, report):
         words += found_words
         if rule.get("name") == "keyword.operator.word.mxp":
             operators = found_words
-    report.same_set("statement rules", statements, tables.directives)
+    report.same_set("statement rules", assembler_words_out(statements, tables),
+                    tables.directives)
     report.same_set("keyword patterns", words, tables.words)
     report.require(operators is not None, "no rule keyword.operator.word.mxp")
     if operators is not None:

@@ -9,3 +9,10 @@ setlocal comments=:; commentstring=;\ %s
 setlocal iskeyword=@,48-57,46,63,95
 
 let b:undo_ftplugin = "setlocal comments< commentstring< iskeyword<"
+
+" The CR that ends a line in a file of mixed line ends is hidden, also in
+" the cursor line, except while inserting or selecting (syntax/mxp.vim).
+if has("conceal")
+  setlocal conceallevel=2 concealcursor=nc
+  let b:undo_ftplugin .= " conceallevel< concealcursor<"
+endif

@@ -7,12 +7,57 @@
 " Statement keywords count only in statement position, so they are
 " contained items reached through nextgroup from the label, its colon or
 " the leading blanks. Every name in column 1 is a label, keywords included.
+"
+" The names of the assembler (instructions, registers, its directives) are
+" highlighted by the assembler's own Vim syntax, taken in under mxp's: its
+" items are reached only inside a name, so that they cannot take a label,
+" a % statement, a string, a number or a comment from mxp. Which syntax,
+" the first that is set of:
+"   b:mxp_asm_syntax, g:mxp_asm_syntax	a name ("nasm", "masm", ...), or
+"					"" for none
+"   asmsyntax=NAME in the first five lines, as Vim reads it for assembly
+"   b:asmsyntax				what Vim chose for an .asm file
+"   nasm, for an expansion file written for nasm or yasm (its first line
+"   is a %line marker)
+"   g:asmsyntax, else asm		Vim's own default
 
 if exists("b:current_syntax")
   finish
 endif
 let s:cpo_save = &cpo
 set cpo&vim
+
+function! s:AsmSyntax() abort
+  for name in ['b:mxp_asm_syntax', 'g:mxp_asm_syntax']
+    if exists(name)
+      return {name}
+    endif
+  endfor
+  let head = ' ' . join(getline(1, 5), ' ') . ' '
+  let named = matchstr(head, '\sasmsyntax=\zs[a-zA-Z0-9]\+\ze\s')
+  if named != ''
+    return named
+  elseif get(b:, 'asmsyntax', '') != ''
+    return b:asmsyntax
+  elseif getline(1) =~# '^%line \d\+[+]\d\+ '
+    return 'nasm'
+  endif
+  return get(g:, 'asmsyntax', 'asm')
+endfunction
+
+let s:asm = s:AsmSyntax()
+if s:asm =~# '^\w\+$' && s:asm !=# 'mxp'
+      \ && !empty(globpath(&runtimepath, 'syntax/' . s:asm . '.vim'))
+  " Some of them set 'iskeyword' for the buffer.
+  let s:iskeyword = &l:iskeyword
+  execute 'syn include @mxpAsm syntax/' . s:asm . '.vim'
+  unlet! b:current_syntax
+  let &l:iskeyword = s:iskeyword
+  unlet s:iskeyword
+  " Every item of mxp's ends with its line: no syncing needed.
+  syn sync clear
+endif
+unlet s:asm
 
 syn case ignore
 " Identifier characters: A-Z a-z 0-9 . ? _
@@ -21,8 +66,9 @@ syn iskeyword 48-57,65-90,97-122,46,63,95
 " Where several items start at one column, the one defined last wins: the
 " generic name comes first, then numbers, then the specific forms.
 
-" A name is taken whole, so that digits inside it are never a number.
-syn match mxpName /[a-z._?]\k*/
+" A name is taken whole, so that digits inside it are never a number. The
+" assembler's syntax highlights it where it knows it.
+syn match mxpName /[a-z._?]\k*/ contains=@mxpAsm
 
 " & joins a parameter to the text around it, unless digits follow it in
 " a place where a number may start: &255 is a decimal number.
@@ -78,6 +124,23 @@ syn region mxpExprArg matchgroup=mxpEvaluate start=/%\%(\%(endm\|gensym\|set\|if
 syn match mxpComment /;.*/
 
 " Statements, reached only in statement position.
+
+" Any other word after % in statement position is no statement of mxp's:
+" the line passes through, for the assembler (nasm's %define, %assign, ...).
+" The words of mxp's statements, defined after it, win over it.
+syn match mxpDirPass /%\a\k*/ contained
+
+" Lines that mxp writes for nasm and yasm (TARGET=NASM or YASM): markers
+" that number the next line, %line N+S path, and diagnostics as directives,
+" %error or %warning with the message, whose code tells a warning (P1...)
+" from an error.
+syn region mxpMarkerStmt matchgroup=mxpMarker start=/%line\>/ end=/$/ contained oneline contains=mxpMarkerNumber,mxpComment
+syn match mxpMarkerNumber /\d\+\%(+\d\+\)\=/ contained nextgroup=mxpMarkerPath skipwhite
+syn match mxpMarkerPath /"[^"]*"\|'[^']*'\|`\%([^`\\]\|\\.\)*`\|[^ \t;\r]\%([^;\r]*[^ \t;\r]\)\=/ contained
+syn region mxpTargetDiag matchgroup=mxpTargetDirective start=/%\%(error\|warning\)\>/ end=/$/ contained oneline contains=mxpTargetError,mxpTargetWarning
+syn match mxpTargetError   /\%(%\a\+\s\+["'`]\=\)\@<=P[2-9]\d\{3}\ze:/ contained
+syn match mxpTargetWarning /\%(%\a\+\s\+["'`]\=\)\@<=P1\d\{3}\ze:/ contained
+
 syn region mxpMacroStmt matchgroup=mxpDirMacro start=/%macro\>/ end=/$/ contained oneline contains=mxpComment,mxpParam,mxpComma
 syn match mxpParam /[a-z._?]\k*/ contained
 syn match mxpComma /,/ contained
@@ -111,7 +174,7 @@ syn match mxpDirCond /%\%(else\|endif\|default\|endsw\)\>/ contained
 " A directive word with no statement of its own: the line passes through.
 syn match mxpDirReserved /%set\>/ contained
 
-syn cluster mxpStatement contains=mxpMacroStmt,mxpLocalStmt,mxpEquStmt,mxpEnd,mxpExprStmt,mxpArgStmt,mxpDefStmt,mxpDirLoop,mxpIncludeStmt,mxpDirMacro,mxpDirCond,mxpDirReserved
+syn cluster mxpStatement contains=mxpDirPass,mxpMarkerStmt,mxpTargetDiag,mxpMacroStmt,mxpLocalStmt,mxpEquStmt,mxpEnd,mxpExprStmt,mxpArgStmt,mxpDefStmt,mxpDirLoop,mxpIncludeStmt,mxpDirMacro,mxpDirCond,mxpDirReserved
 
 " The label field.
 syn match mxpLabelColon /:/ contained nextgroup=@mxpStatement skipwhite
@@ -128,6 +191,18 @@ syn region mxpControlLine matchgroup=mxpControl start=/^\$\a*/ end=/$/ oneline c
 syn match mxpDiagError   /\%(^----->\s\+\S\+:\d\+\s\+\)\@<=Error\>/ contained
 syn match mxpDiagWarning /\%(^----->\s\+\S\+:\d\+\s\+\)\@<=Warning\>/ contained
 syn match mxpDiagnostic /^----->.*/ contains=mxpDiagError,mxpDiagWarning
+" nasm's listing controls around an expansion.
+syn match mxpListControl /^\[list [-+]\]/
+
+" Lines that mxp adds end with CR LF, also in a file whose other lines end
+" with LF alone, which Vim reads with the CR in the line: the CR is hidden
+" (ftplugin/mxp.vim sets 'conceallevel'), and the file is written back as
+" it was read.
+if has("conceal")
+  syn match mxpCR /\r$/ containedin=ALL conceal
+else
+  syn match mxpCR /\r$/ containedin=ALL
+endif
 
 hi def link mxpComment      Comment
 hi def link mxpLabel        Label
@@ -172,6 +247,16 @@ hi def link mxpControlLine  PreProc
 hi def link mxpDiagnostic   Special
 hi def link mxpDiagError    Error
 hi def link mxpDiagWarning  WarningMsg
+hi def link mxpDirPass      PreProc
+hi def link mxpMarker       PreProc
+hi def link mxpMarkerNumber Number
+hi def link mxpMarkerPath   String
+hi def link mxpTargetDirective PreProc
+hi def link mxpTargetDiag   Special
+hi def link mxpTargetError  Error
+hi def link mxpTargetWarning WarningMsg
+hi def link mxpListControl  PreProc
+hi def link mxpCR           Ignore
 
 let b:current_syntax = "mxp"
 
