@@ -75,7 +75,7 @@ void statement_loop(Run& run) {
   }
 }
 
-int preprocess(Run& run, const std::vector<std::string>& args, const char* include_env) {
+int preprocess(Run& run, const std::vector<std::string>& args, const char* include_env, std::string* in_memory) {
   // "/?" is no flag; it asks for the usage text only alone.
   CommandLine line;
   if (args.size() == 1 && args[0] == "/?") line.help = true;
@@ -102,13 +102,19 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   if (!run.opt.quiet)
     run.console.out("\nPreprocessing  : " + run.in.cur_name + "\nMacro expansion: " + run.out_name + "\n\n");
   if (!run.in.cur_file) fatal_err(run, E_OPEN_INPUT | ERR_TEXT, run.in.cur_name.c_str());
-  // Creating the expansion file over the source would destroy it; so would
-  // a dependency file written over either of them.
-  if (same_file(run.out_name, run.in.cur_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
-  if (!run.opt.depfile.empty() &&
-      (same_file(run.opt.depfile, run.in.cur_name) || host_path(run.opt.depfile) == host_path(run.out_name)))
-    fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
-  if (!run.out.create(run.out_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  if (run.observer) run.observer->file_opened(run.in.cur_name, run.in.cur_file->host, {}, 0);
+  if (in_memory) {
+    run.out.create_in_memory(in_memory);  // and no dependency file either
+    run.opt.depfile.clear();
+  } else {
+    // Creating the expansion file over the source would destroy it; so
+    // would a dependency file written over either of them.
+    if (same_file(run.out_name, run.in.cur_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+    if (!run.opt.depfile.empty() &&
+        (same_file(run.opt.depfile, run.in.cur_name) || host_path(run.opt.depfile) == host_path(run.out_name)))
+      fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
+    if (!run.out.create(run.out_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+  }
   start_output(run);
   write_target_start(run);
 
@@ -131,8 +137,11 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
 
 }  // namespace
 
-int run_mxp(const std::vector<std::string>& args, const char* include_env, Console& console, const RunLimits& limits) {
+int run_mxp(const std::vector<std::string>& args, const char* include_env, Console& console, const RunLimits& limits,
+            const RunHooks& hooks) {
   Run run(console);
+  run.observer = hooks.observer;
+  run.documents = hooks.documents;
   run.line_budget = limits.max_lines;
   run.fast_paths = limits.fast_paths;
   run.out.set_limit(limits.max_output);
@@ -141,7 +150,7 @@ int run_mxp(const std::vector<std::string>& args, const char* include_env, Conso
   if (limits.max_output) run.out_block.wanted = OutputFile::BUFFER_SIZE;
   try {
     try {
-      return preprocess(run, args, include_env);
+      return preprocess(run, args, include_env, hooks.expansion);
     } catch (const std::bad_alloc&) {
       fatal_err(run, E_OUT_OF_MEMORY);
     }

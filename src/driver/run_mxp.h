@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "input/documents.h"
 #include "platform/console.h"
+#include "state/observer.h"
 
 namespace mxp {
 
@@ -17,9 +19,17 @@ struct RunLimits {
   bool fast_paths = true;   // off: every line takes the general path (state/run.h)
 };
 
-// args[0] is the source name, the rest option words; include_env is the
-// value of INCLUDE or nullptr. Returns the exit status.
+// What a host program (the language server) adds to a run.
+struct RunHooks {
+  RunObserver* observer = nullptr;         // told what the run sees
+  const DocumentSet* documents = nullptr;  // files held in memory, looked for before the disk
+  std::string* expansion = nullptr;        // receives the expansion file: no file is written
+};
+
+// args: the command line after the program's name (flags, the source name,
+// option words); include_env is the value of INCLUDE or nullptr. Returns
+// the exit status.
 int run_mxp(const std::vector<std::string>& args, const char* include_env, Console& console,
-            const RunLimits& limits = {});
+            const RunLimits& limits = {}, const RunHooks& hooks = {});
 
 }  // namespace mxp

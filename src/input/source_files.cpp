@@ -6,6 +6,7 @@
 #include <string>
 
 #include "diagnostics/error.h"
+#include "input/documents.h"
 #include "output/writer.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -80,6 +81,17 @@ void record_read(Run& run, const std::string& host) {
 void record_missing(Run& run, const std::string& name) { record_read(run, host_path(name)); }
 
 SourceFile* open_source(Run& run, const std::string& name) {
+  if (run.documents) {
+    std::string host;
+    if (const std::string* text = run.documents->find(name, host)) {
+      record_read(run, host);
+      SourceFile* f = new_source(run, text->size());
+      f->mem = reinterpret_cast<const uint8_t*>(text->data());
+      f->host = std::move(host);
+      read_file(run, f);
+      return f;
+    }
+  }
   const FileCache::Entry* kept = nullptr;
   if (auto it = run.in.file_cache.files.find(name); it != run.in.file_cache.files.end()) {
     kept = &it->second;

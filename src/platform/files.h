@@ -55,7 +55,10 @@ class OutputFile {
   // Creates (or truncates) the file; "CON" is standard output and "NUL"
   // discards everything. Returns false when it cannot be created.
   bool create(const std::string& dos_path);
-  bool is_open() const { return fd_ >= 0 || discard_; }
+  // Keeps the file in memory instead: nothing is created, every byte that
+  // would go to the file is appended to sink.
+  void create_in_memory(std::string* sink) { sink_ = sink; }
+  bool is_open() const { return fd_ >= 0 || discard_ || sink_; }
 
   // Returns false when a write to the file failed.
   bool write(const void* data, size_t size) {
@@ -76,6 +79,8 @@ class OutputFile {
   bool limited() const { return limit_ != 0; }
   // Bytes handed to the file itself so far (whole buffers until a flush).
   uint64_t drained() const { return drained_; }
+  // Bytes written so far, handed over or not.
+  uint64_t written() const { return drained_ + used_; }
   // The file created, when it is a regular file whose identity the host
   // told; unknown for the console and NUL.
   const FileIdentity& identity() const { return identity_; }
@@ -89,6 +94,7 @@ class OutputFile {
   int fd_ = -1;
   bool owns_fd_ = false;
   bool discard_ = false;
+  std::string* sink_ = nullptr;
   size_t used_ = 0;
   uint64_t limit_ = 0;
   uint64_t drained_ = 0;

@@ -136,6 +136,10 @@ bool OutputFile::drain(const char* data, size_t size) {
   drained_ += size;
   if (limit_ && drained_ > limit_) return false;
   if (discard_) return true;
+  if (sink_) {
+    sink_->append(data, size);
+    return true;
+  }
   return write_all(fd_, data, size);
 }
 
@@ -145,6 +149,7 @@ bool OutputFile::close() {
   owns_fd_ = false;
   fd_ = -1;
   discard_ = false;
+  sink_ = nullptr;
   return ok;
 }
 

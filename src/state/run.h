@@ -70,6 +70,7 @@
 #include <vector>
 
 #include "diagnostics/error.h"
+#include "input/documents.h"
 #include "input/input_state.h"
 #include "input/scanner.h"
 #include "macros/body_plan.h"
@@ -79,6 +80,7 @@
 #include "output/target.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "state/observer.h"
 #include "symbols/evaluator.h"
 #include "symbols/name_table.h"
 
@@ -141,6 +143,10 @@ struct Run {
   // used by fewer lines and are kept after them.
   TargetState target;  // the assembler the expansion file is for, and its line map
   BodyPlans plans;     // replay plans of the macro bodies
+
+  // Set by a host program (the language server), null for mxp itself.
+  RunObserver* observer = nullptr;         // told what the run sees
+  const DocumentSet* documents = nullptr;  // files held in memory, before the disk
 };
 
 }  // namespace mxp
