@@ -71,10 +71,18 @@ namespace {
 // A diagnostic behind the line's first is not reported, but an error all the
 // same: STRICT must see it. Kept out of queue_err, which the scanner's
 // paths inline.
-[[gnu::noinline]] void count_hidden(ErrQueue& q, uint16_t index) {
+[[gnu::noinline]] void count_hidden(Run& run, uint16_t index, const char* text) {
   if (index < 1 || index > ERR_COUNT) return;
   uint16_t code = error_table[index - 1].code;
-  if (code >= ERROR_CODE_MIN && code < FATAL_CODE_MIN) ++q.errors_raised;
+  if (code >= ERROR_CODE_MIN && code < FATAL_CODE_MIN) ++run.errs.errors_raised;
+  if (run.observer) {
+    ObservedDiagnostic d;
+    d.code = code;
+    format_message(d.message, error_table[index - 1].message, text);
+    d.raised = d.reported = current_place(run);
+    d.hidden = true;
+    run.observer->diagnostic(d);
+  }
 }
 
 // The assembler of a TARGET shows a diagnostic at the statement that raised
@@ -91,7 +99,7 @@ void queue_err(Run& run, uint16_t raise, const char* text) {
   ErrQueue& q = run.errs;
   uint16_t index = raise & ERR_INDEX_MASK;
   if (q.count >= ERR_PER_LINE) {
-    count_hidden(q, index);
+    count_hidden(run, index, (raise & ERR_TEXT) ? text : nullptr);
     return;
   }
   if (index > ERR_COUNT) {
@@ -102,7 +110,7 @@ void queue_err(Run& run, uint16_t raise, const char* text) {
   ErrQueue::Slot& slot = q.slots[q.count++];
   slot.index = index;
   slot.text[0] = 0;
-  if (run.target.kind != Target::NONE) note_raised_at(run, slot);
+  if (run.target.kind != Target::NONE || run.observer) note_raised_at(run, slot);
   if ((raise & ERR_TEXT) && text) {
     std::strncpy(slot.text, text, ERR_TEXT_MAX);
     slot.text[ERR_TEXT_MAX] = 0;
@@ -166,6 +174,15 @@ void print_fatal(Console& console, std::string_view file_name, uint16_t line_no,
 
 void fatal_err(Run& run, uint16_t raise, const char* text) {
   print_fatal(run.console, run.in.cur_name, run.in.line_no, raise, text);
+  uint16_t index = raise & ERR_INDEX_MASK;
+  if (run.observer && index >= 1 && index <= ERR_COUNT) {
+    ObservedDiagnostic d;
+    d.code = error_table[index - 1].code;
+    format_message(d.message, error_table[index - 1].message, (raise & ERR_TEXT) ? text : nullptr);
+    d.raised = d.reported = current_place(run);
+    d.fatal = true;
+    run.observer->diagnostic(d);
+  }
   throw FatalError{};
 }
 

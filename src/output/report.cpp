@@ -8,6 +8,18 @@
 #include "state/run.h"
 
 namespace mxp {
+namespace {
+
+void tell_observer(Run& run, uint16_t code, std::string_view said, const ErrQueue::Slot& slot) {
+  ObservedDiagnostic d;
+  d.code = code;
+  d.message = said.substr(said.find(": ") + 2);
+  d.reported = current_place(run);
+  d.raised = slot.raised_path.empty() ? d.reported : Place{slot.raised_path, slot.raised_line};
+  run.observer->diagnostic(d);
+}
+
+}  // namespace
 
 void flush_errs(Run& run) {
   ErrQueue& q = run.errs;
@@ -21,6 +33,7 @@ void flush_errs(Run& run) {
     if (e.code >= ERROR_CODE_MIN && e.code < FATAL_CODE_MIN) ++q.errors_raised;
     std::string said = "P" + std::to_string(e.code) + ": ";
     format_message(said, e.message, q.slots[i].text);
+    if (run.observer) tell_observer(run, e.code, said, q.slots[i]);
     std::string line = run.in.cur_name + ":" + std::to_string(run.in.line_no) + " " + severity(e.code) + " " + said;
     if (run.out.is_open()) {
       // For a TARGET the assembler itself prints the message, at the line

@@ -149,4 +149,10 @@ struct Run {
   const DocumentSet* documents = nullptr;  // files held in memory, before the disk
 };
 
+// The file whose lines are read now, by the path the host opened (the name
+// as written while none is open), and the line in hand: for an observer.
+inline Place current_place(const Run& run) {
+  return {run.in.cur_file ? run.in.cur_file->host : run.in.cur_name, run.in.line_no};
+}
+
 }  // namespace mxp
