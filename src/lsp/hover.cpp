@@ -1,0 +1,163 @@
+// Hover: a directive's syntax; a macro call's expansion as mxp writes it,
+// under the macro's header line; a symbol's value and where it was defined.
+#include <cstdio>
+
+#include "lsp/directive_help.h"
+#include "lsp/features.h"
+#include "lsp/target.h"
+
+namespace mxp::lsp {
+namespace {
+
+// An expansion longer than this is shown cut, with the count of the rest.
+constexpr size_t HOVER_MAX_LINES = 200;
+constexpr size_t HOVER_MAX_BYTES = 16384;
+
+std::string file_name(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class Text {
+ public:
+  explicit Text(bool markdown) : markdown_(markdown) {}
+  void code(std::string_view body) {
+    if (markdown_) out_ += "```mxp\n";
+    out_ += body;
+    if (!out_.empty() && out_.back() != '\n') out_ += '\n';
+    if (markdown_) out_ += "```\n";
+  }
+  void para(std::string_view s) {
+    if (!out_.empty()) out_ += '\n';
+    out_ += s;
+    out_ += '\n';
+  }
+  json result() const { return {{"contents", {{"kind", markdown_ ? "markdown" : "plaintext"}, {"value", out_}}}}; }
+
+ private:
+  bool markdown_;
+  std::string out_;
+};
+
+// The expansion's lines without their CRs, cut to the bounds.
+std::string expansion_text(std::string_view bytes) {
+  std::string out;
+  size_t lines = 0, at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    std::string_view line = bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (lines == HOVER_MAX_LINES || out.size() + line.size() > HOVER_MAX_BYTES) {
+      size_t rest = 0;
+      for (size_t i = at; i < bytes.size(); ++i) rest += bytes[i] == '\n';
+      out += "; ... " + std::to_string(rest) + " more lines\n";
+      break;
+    }
+    out += line;
+    out += '\n';
+    ++lines;
+    if (end == std::string_view::npos) break;
+    at = end + 1;
+  }
+  return out;
+}
+
+std::string line_of(Context& cx, const std::string& path, uint32_t line) {
+  const TextDocument* doc = cx.ws.text_of(path);
+  if (!doc || line == 0 || line > doc->line_count()) return {};
+  return std::string(doc->line(line - 1));
+}
+
+std::string where(const Place& p) { return file_name(p.file) + ":" + std::to_string(p.line); }
+
+json syntax(Context& cx, const std::string& word) {
+  const SyntaxHelp* h = syntax_help(word);
+  if (!h) return nullptr;
+  Text t(cx.caps.markdown);
+  std::string lines;
+  for (const char* l : h->lines)
+    if (l) lines += std::string(l) + "\n";
+  t.code(lines);
+  t.para(h->note);
+  return t.result();
+}
+
+json macro_hover(Context& cx, const Cursor& c, const Target& target) {
+  const ObservedMacro& m = *target.macro;
+  Text t(cx.caps.markdown);
+  std::string header = line_of(cx, m.header.file, m.header.line);
+  t.code(header.empty() ? m.name + " %MACRO" : header);
+  t.para("Macro defined at " + where(m.header) + ".");
+  if (!target.call || !c.run) return t.result();
+  auto calls = c.run->expansions_at(c.path, c.line + 1);
+  const Analysis& a = c.run->analysis();
+  for (const ObservedExpansion* e : calls) {
+    if (e->kind != BlockKind::MACRO || e->name != m.name) continue;
+    std::string note = "Expansion";
+    if (calls.size() > 1) note += " (the first of " + std::to_string(calls.size()) + " from this line)";
+    t.para(note + ":");
+    uint64_t end = std::min<uint64_t>(e->end, a.expansion.size());
+    uint64_t begin = std::min<uint64_t>(e->begin, end);
+    t.code(expansion_text(std::string_view(a.expansion).substr(begin, end - begin)));
+    return t.result();
+  }
+  t.para("This line made no expansion in the run (skipped, or not reached).");
+  return t.result();
+}
+
+json symbol_hover(Context& cx, const Target& target) {
+  const ObservedSymbol& s = *target.symbol;
+  Text t(cx.caps.markdown);
+  if (s.known) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%04XH", static_cast<unsigned>(s.value));
+    t.code(s.name + " = " + std::to_string(s.value) + " (" + hex + ")");
+  } else {
+    t.code(s.name + " = ?");
+    t.para("Its value is not known to mxp (a forward reference, or an operand mxp does not read).");
+  }
+  std::string def = line_of(cx, s.at.file, s.at.line);
+  t.para(std::string(s.teq ? "TEQ" : "EQU") + " at " + where(s.at) + (def.empty() ? "" : ": `" + def + "`"));
+  return t.result();
+}
+
+}  // namespace
+
+json hover(Context& cx, const json& params) {
+  auto c = cursor_of(cx, params);
+  if (!c) return nullptr;
+  Target t = target_at(*c);
+  switch (t.kind) {
+    case Target::DIRECTIVE:
+    case Target::KEYWORD:
+      return syntax(cx, t.key);
+    case Target::INCLUDE: {
+      Text text(cx.caps.markdown);
+      if (t.include) {
+        text.para("Includes " + t.include->host);
+      } else {
+        std::string tried = "Not found; tried:\n";
+        for (const std::string& p : t.missing->tried) tried += "- " + p + "\n";
+        text.para(tried);
+      }
+      return text.result();
+    }
+    case Target::MACRO:
+      return macro_hover(cx, *c, t);
+    case Target::SYMBOL:
+      return symbol_hover(cx, t);
+    case Target::FORMAL:
+    case Target::LOCAL: {
+      Text text(cx.caps.markdown);
+      text.code(t.key);
+      text.para(t.kind == Target::FORMAL
+                    ? "Formal parameter " + std::to_string(t.index + 1) + " of macro " + t.macro->name + "."
+                    : "Local label of macro " + t.macro->name + ": a fresh ??nnnn at every call.");
+      return text.result();
+    }
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace mxp::lsp

@@ -1,0 +1,164 @@
+#include "lsp/run_model.h"
+
+#include <algorithm>
+
+#include "lsp/source_line.h"
+#include "lsp/uri.h"
+
+namespace mxp::lsp {
+namespace {
+
+void normalize(Place& p, const std::string& cwd) {
+  if (!p.file.empty()) p.file = normal_path(p.file, cwd);
+}
+
+}  // namespace
+
+RunModel::RunModel(std::string main, Analysis analysis, const std::string& cwd)
+    : main_(std::move(main)), a_(std::move(analysis)) {
+  for (auto& d : a_.diagnostics) normalize(d.raised, cwd), normalize(d.reported, cwd);
+  for (auto& f : a_.files) {
+    f.host = normal_path(f.host, cwd);
+    normalize(f.from, cwd);
+  }
+  for (auto& m : a_.missing) normalize(m.at, cwd);
+  for (auto& m : a_.macros) {
+    normalize(m.header, cwd);
+    m.name = name_key(m.name);
+    for (auto& n : m.formals) n = name_key(n);
+    for (auto& n : m.locals) n = name_key(n);
+  }
+  for (auto& e : a_.expansions) normalize(e.at, cwd), e.name = name_key(e.name);
+  for (auto& s : a_.symbols) normalize(s.at, cwd), s.name = name_key(s.name);
+  for (auto& u : a_.uses) normalize(u.at, cwd), u.name = name_key(u.name);
+  for (auto& s : a_.skipped) s.file = normal_path(s.file, cwd);
+  if (a_.end) normalize(*a_.end, cwd);
+
+  files_.push_back(main_);
+  file_set_.insert(main_);
+  chain_[main_] = {};
+  for (const ObservedFile& f : a_.files) {
+    if (file_set_.insert(f.host).second) files_.push_back(f.host);
+    if (chain_.count(f.host) || f.depth == 0) continue;
+    auto parent = chain_.find(f.from.file);
+    if (parent == chain_.end()) continue;
+    OrderKey k = parent->second;
+    k.push_back(f.from.line);
+    chain_[f.host] = std::move(k);
+  }
+  for (size_t i = 0; i < a_.macros.size(); ++i) macros_by_name_[a_.macros[i].name].push_back(i);
+  for (size_t i = 0; i < a_.symbols.size(); ++i) symbols_by_name_[a_.symbols[i].name].push_back(i);
+}
+
+std::optional<OrderKey> RunModel::key(const std::string& file, uint32_t line) const {
+  auto it = chain_.find(file);
+  if (it == chain_.end()) return std::nullopt;
+  OrderKey k = it->second;
+  k.push_back(line);
+  return k;
+}
+
+bool RunModel::before(const Place& p, const OrderKey& k, bool or_equal) const {
+  auto pk = key(p.file, p.line);
+  if (!pk) return false;
+  return or_equal ? *pk <= k : *pk < k;
+}
+
+const ObservedMacro* RunModel::macro_at(const std::string& name, const std::string& file, uint32_t line) const {
+  auto k = key(file, line);
+  auto it = macros_by_name_.find(name_key(name));
+  if (!k || it == macros_by_name_.end()) return nullptr;
+  const ObservedMacro* found = nullptr;
+  for (size_t i : it->second)
+    if (before(a_.macros[i].header, *k, true)) found = &a_.macros[i];
+  return found;
+}
+
+const ObservedSymbol* RunModel::symbol_at(const std::string& name, const std::string& file, uint32_t line,
+                                          bool at_or_before) const {
+  auto k = key(file, line);
+  auto it = symbols_by_name_.find(name_key(name));
+  if (!k || it == symbols_by_name_.end()) return nullptr;
+  const ObservedSymbol* found = nullptr;
+  for (size_t i : it->second)
+    if (before(a_.symbols[i].at, *k, at_or_before)) found = &a_.symbols[i];
+  return found;
+}
+
+const ObservedMacro* RunModel::any_macro(const std::string& name) const {
+  auto it = macros_by_name_.find(name_key(name));
+  return it == macros_by_name_.end() ? nullptr : &a_.macros[it->second.back()];
+}
+
+const ObservedSymbol* RunModel::any_symbol(const std::string& name) const {
+  auto it = symbols_by_name_.find(name_key(name));
+  return it == symbols_by_name_.end() ? nullptr : &a_.symbols[it->second.back()];
+}
+
+std::vector<const ObservedMacro*> RunModel::macros_before(const std::string& file, uint32_t line) const {
+  std::vector<const ObservedMacro*> out;
+  for (const auto& [name, indices] : macros_by_name_)
+    if (const ObservedMacro* m = macro_at(name, file, line)) out.push_back(m);
+  return out;
+}
+
+std::vector<const ObservedSymbol*> RunModel::symbols_before(const std::string& file, uint32_t line) const {
+  std::vector<const ObservedSymbol*> out;
+  for (const auto& [name, indices] : symbols_by_name_)
+    if (const ObservedSymbol* s = symbol_at(name, file, line, false)) out.push_back(s);
+  return out;
+}
+
+const ObservedMacro* RunModel::macro_around(const std::string& file, uint32_t line) const {
+  const ObservedMacro* found = nullptr;
+  for (const ObservedMacro& m : a_.macros) {
+    if (m.in_expansion || m.header.file != file || line < m.header.line) continue;
+    if (m.end_line ? line <= m.end_line : true) found = &m;
+  }
+  return found;
+}
+
+std::vector<const ObservedExpansion*> RunModel::expansions_at(const std::string& file, uint32_t line) const {
+  std::vector<const ObservedExpansion*> out;
+  for (const ObservedExpansion& e : a_.expansions)
+    if (e.depth == 1 && e.at.line == line && e.at.file == file) out.push_back(&e);
+  return out;
+}
+
+const ObservedFile* RunModel::include_at(const std::string& file, uint32_t line) const {
+  for (const ObservedFile& f : a_.files)
+    if (f.depth > 0 && f.from.line == line && f.from.file == file) return &f;
+  return nullptr;
+}
+
+const ObservedMissing* RunModel::missing_at(const std::string& file, uint32_t line) const {
+  for (const ObservedMissing& m : a_.missing)
+    if (m.at.line == line && m.at.file == file) return &m;
+  return nullptr;
+}
+
+std::vector<RunModel::LineSpan> RunModel::inactive(const std::string& file, uint32_t line_count) const {
+  std::vector<LineSpan> out;
+  for (const ObservedSkip& s : a_.skipped)
+    if (s.file == file && s.first <= s.last) out.push_back({s.first, s.last, false});
+  // After the END: its own file from the next line, and each file that
+  // included it from the line after its %INCLUDE.
+  if (a_.end) {
+    std::optional<uint32_t> cut;
+    if (a_.end->file == file) cut = a_.end->line;
+    auto end_chain = chain_.find(a_.end->file);
+    auto own = chain_.find(file);
+    if (!cut && end_chain != chain_.end() && own != chain_.end()) {
+      const OrderKey& e = end_chain->second;
+      const OrderKey& o = own->second;
+      // file is an ancestor of END's file when its chain is a prefix of
+      // END's; the next number in END's chain is file's %INCLUDE line.
+      if (o.size() < e.size() && std::equal(o.begin(), o.end(), e.begin())) cut = e[o.size()];
+    }
+    if (cut && *cut < line_count) out.push_back({*cut + 1, line_count, true});
+  }
+  std::sort(out.begin(), out.end(), [](const LineSpan& a, const LineSpan& b) { return a.first < b.first; });
+  return out;
+}
+
+}  // namespace mxp::lsp

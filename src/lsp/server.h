@@ -1,0 +1,101 @@
+// The language server without its transport: it takes the bodies of
+// JSON-RPC messages and returns the bodies to send back, so that tests and
+// the fuzz target drive it without pipes.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "lsp/features.h"
+#include "lsp/workspace.h"
+
+namespace mxp::lsp {
+
+// JSON-RPC and LSP error codes.
+enum ErrorCode : int {
+  PARSE_ERROR = -32700,
+  INVALID_REQUEST = -32600,
+  METHOD_NOT_FOUND = -32601,
+  INVALID_PARAMS = -32602,
+  INTERNAL_ERROR = -32603,
+  SERVER_NOT_INITIALIZED = -32002,
+  REQUEST_CANCELLED = -32800,
+};
+
+// What the server asks of the process it runs in.
+struct ServerHost {
+  // Makes dir the current directory, where runs take relative names from.
+  std::function<void(const std::string& dir)> change_directory;
+  // The INCLUDE variable of the server's environment.
+  std::optional<std::string> include_env;
+};
+
+class Server {
+ public:
+  explicit Server(ServerHost host = {});
+
+  // Handles messages that arrived together: a $/cancelRequest among them
+  // cancels a request before it, changes are run once before the first
+  // request that needs them and at the end, and their diagnostics go out
+  // once.
+  std::vector<std::string> handle_batch(const std::vector<std::string>& bodies);
+  std::vector<std::string> handle(std::string_view body) { return handle_batch({std::string(body)}); }
+  // A frame the transport could not read.
+  std::vector<std::string> bad_frame(const std::string& why);
+
+  bool exited() const { return exited_; }
+  // 0 after shutdown then exit, 1 after an exit without shutdown.
+  int exit_code() const { return shutdown_ ? 0 : 1; }
+
+ private:
+  using Handler = json (Server::*)(const json& params);
+
+  void dispatch(const json& message, const std::set<std::string>& cancelled);
+  void request(const json& id, const std::string& method, const json& params);
+  void notification(const std::string& method, const json& params);
+  void reply(const json& id, json result);
+  void error(const json& id, int code, const std::string& message);
+  void send(const json& message);
+  // Runs what changed and publishes what differs from what was published.
+  void publish();
+
+  json initialize(const json& params);
+  json shutdown(const json& params);
+  void did_open(const json& params);
+  void did_change(const json& params);
+  void did_close(const json& params);
+  void did_save(const json& params);
+  void did_change_configuration(const json& params);
+  void did_change_watched_files(const json& params);
+  void read_project_file();
+  void log(const std::string& text, int type = 3);
+
+  json with_context(json (*feature)(Context&, const json&), const json& params);
+
+  ServerHost host_;
+  bool initialized_ = false;
+  bool shutdown_ = false;
+  bool exited_ = false;
+  Encoding enc_ = Encoding::UTF16;
+  ClientCaps caps_;
+  Workspace ws_;
+  Settings client_settings_, project_settings_;
+  bool pending_publish_ = false;
+  std::set<std::string> touched_;  // documents opened or changed: published even when the same
+  std::map<std::string, json> published_;           // uri: the diagnostics last sent
+  std::map<std::string, json> published_inactive_;  // uri: the inactive regions last sent
+  std::vector<std::string> out_;
+  int next_request_id_ = 1;
+};
+
+// A body as JSON text; bytes that are no UTF-8 become U+FFFD.
+std::string dump(const json& j);
+
+}  // namespace mxp::lsp
