@@ -28,6 +28,7 @@ void end_in_skip(Run& run, uint16_t err) {
   queue_err(run, err);
   finish_line(run);
   write_end_line(run);
+  if (run.observer) run.observer->end_statement(current_place(run));
 }
 
 // Skips the lines of a conditional block, writing each commented. With
@@ -96,6 +97,25 @@ void skip_switch(Run& run, uint16_t selector, bool to_end) {
   }
 }
 
+// For the observer: the file lines skipped after the statement in hand, up
+// to the one that ends the skipping. Skipping inside an expansion is no
+// range of a file.
+class SkippedLines {
+ public:
+  explicit SkippedLines(const Run& run) {
+    if (run.observer && run.expansion_depth == 0) start_ = current_place(run);
+  }
+  void told(const Run& run) const {
+    if (start_.line == 0 || run.expansion_depth != 0) return;
+    Place now = current_place(run);
+    if (now.file == start_.file && now.line > start_.line + 1)
+      run.observer->lines_skipped(now.file, start_.line + 1, now.line - 1);
+  }
+
+ private:
+  Place start_;
+};
+
 }  // namespace
 
 // %IF expr, %IFEQ a,b, %IFNE a,b, %IFB a, %IFNB a, %IFDEF name, %IFNDEF name
@@ -133,6 +153,7 @@ void if_statement(Run& run, uint16_t token) {
       } else {
         const sym_entry* sym = run.names.find_sym(run.scan.tok_text, run.scan.tok_key);
         defined = sym && !(sym->flags & SYM_UNDEF);
+        if (run.observer) observe_use(run, run.scan.tok_text, run.scan.tok_start);
       }
       test = defined == (token == TOK_IFDEF);
       break;
@@ -140,16 +161,21 @@ void if_statement(Run& run, uint16_t token) {
   }
   if (scan_token(run) != TOK_EOS) queue_err(run, W_JUNK);
   finish_statement(run);
-  if (!test)
+  if (!test) {
+    SkippedLines skipped(run);
     while (skip_if_block(run, true)) {
     }
+    skipped.told(run);
+  }
   if (release) run.stack.release(first);
 }
 
 // %ELSE or %ELSEIF after the chosen branch: skip to the matching %ENDIF.
 void else_statement(Run& run) {
   finish_statement(run);
+  SkippedLines skipped(run);
   skip_if_block(run, false);
+  skipped.told(run);
 }
 
 void endif_statement(Run& run) { finish_statement(run); }
@@ -158,13 +184,17 @@ void endif_statement(Run& run) { finish_statement(run); }
 void switch_statement(Run& run) {
   uint16_t selector = eval_cond(run);
   finish_statement(run);
+  SkippedLines skipped(run);
   skip_switch(run, selector, false);
+  skipped.told(run);
 }
 
 // %CASE or %DEFAULT after the chosen case: skip past the matching %ENDSW.
 void case_statement(Run& run) {
   finish_statement(run);
+  SkippedLines skipped(run);
   skip_switch(run, 0, true);
+  skipped.told(run);
 }
 
 void endsw_statement(Run& run) { finish_statement(run); }

@@ -14,6 +14,7 @@
 #include "macros/next_line.h"
 #include "macros/repeat.h"
 #include "output/writer.h"
+#include "platform/paths.h"
 #include "state/run.h"
 #include "symbols/evaluator.h"
 
@@ -55,14 +56,29 @@ void symbol_definition(Run& run, uint16_t token) {
     q.errors_raised = raised;
     sym->value = 0;
     sym->flags = SYM_UNDEF;
+    if (run.observer) run.observer->symbol_defined(run.head.label_text, 0, false, token == TOK_TEQ, current_place(run));
     pass_through(run);
     return;
   }
   sym->value = value;
   sym->flags = token == TOK_EQU ? SYM_EQU : 0;
   if (run.eval.forward_ref) sym->flags |= SYM_UNDEF;
+  if (run.observer)
+    run.observer->symbol_defined(run.head.label_text, value, !run.eval.forward_ref, token == TOK_TEQ,
+                                 current_place(run));
   if (junk) queue_err(run, W_JUNK);
   pass_through(run);
+}
+
+// Every path an %INCLUDE tried, for the observer.
+void observe_missing(Run& run, bool search, const std::string& name, const Place& at) {
+  std::vector<std::string> tried;
+  if (search && !run.include_dirs.empty()) {
+    for (const std::string& dir : run.include_dirs) tried.push_back(host_path(dir + name));
+  } else {
+    tried.push_back(host_path(name));
+  }
+  run.observer->include_missing(tried, at);
 }
 
 // %INCLUDE name / %INCLUDE 'name' / %INCLUDE <name>
@@ -81,6 +97,8 @@ void include_statement(Run& run) {
   // Both diagnostics are raised at this statement, where the including file
   // is current (reported, as ever, with the next line written).
   if (search && run.include_dirs.empty()) queue_err(run, W_INCLUDE_NOT_SET);
+  Place statement;
+  if (run.observer) statement = current_place(run);
   push_include(run);
   run.in.cur_name = inc_name;
   if (search && !run.include_dirs.empty()) {
@@ -96,11 +114,14 @@ void include_statement(Run& run) {
   }
   if (!run.in.cur_file) {
     record_missing(run, run.in.cur_name);
+    if (run.observer) observe_missing(run, search, inc_name, statement);
     std::string tried = std::move(run.in.cur_name);
     pop_include(run);
     queue_err(run, E_OPEN_INCLUDE | ERR_TEXT, tried.c_str());
   } else {
     run.in.line_no = 0;
+    if (run.observer)
+      run.observer->file_opened(run.in.cur_name, run.in.cur_file->host, statement, run.in.includes.top + 1);
     write_include_opened(run);
   }
 }
@@ -211,6 +232,7 @@ void dispatch_statement(Run& run, uint16_t token) {
       finish_line(run);
       write_end_line(run);
       run.end_seen = true;
+      if (run.observer) run.observer->end_statement(current_place(run));
       break;
     case TOK_EQU:
     case TOK_TEQ:

@@ -154,6 +154,7 @@ void define_option_symbol(Run& run, const std::string& text) {
   if (!sym) sym = run.names.add_sym(name.c_str());
   sym->value = value;
   sym->flags = SYM_EQU;
+  if (run.observer) run.observer->symbol_defined(name, value, true, false, {});  // the command line's
 }
 
 std::string make_mxp_name(std::string_view base, std::string_view default_ext, std::string_view spec) {

@@ -144,6 +144,21 @@ void leave_capture(Run& run) {
   run.scan.in_body = false;
 }
 
+// The definition as the observer sees it: the formals and the outer
+// %LOCAL names, which follow them in the formal list.
+void observe_definition(Run& run, const macro_entry& e, Place header) {
+  ObservedMacro m;
+  m.name = e.name;
+  auto names = run.def.formal_names.begin();
+  m.formals.assign(names, names + e.formal_count);
+  m.locals.assign(names + e.formal_count, names + e.formal_count + e.local_count);
+  m.in_expansion = run.expansion_depth > 0;
+  Place end = current_place(run);
+  m.end_line = end.file == header.file && !run.end_seen ? end.line : 0;
+  m.header = std::move(header);
+  run.observer->macro_defined(m);
+}
+
 }  // namespace
 
 void formals_clear(Run& run) { run.def.formal_total = 0; }
@@ -214,6 +229,7 @@ uint8_t capture_body(Run& run, bool keep) {
       case TOK_END:
         queue_err(run, E_UNEXPECTED_END);
         run.end_seen = true;
+        if (run.observer) run.observer->end_statement(current_place(run));
         leave_capture(run);
         return static_cast<uint8_t>(locals);
       case TOK_LOCAL:
@@ -236,10 +252,13 @@ void define_macro(Run& run, const char* name) {
   uint8_t formals = read_formals(run, FORMALS_PER_STATEMENT);
   finish_line(run);
   write_statement(run);
+  Place header;
+  if (run.observer) header = current_place(run);
   uint8_t locals = capture_body(run, true);
   e->body = run.names.keep_body(run.stack.take(run));
   e->formal_count = formals;
   e->local_count = locals;
+  if (run.observer) observe_definition(run, *e, std::move(header));
 }
 
 }  // namespace mxp

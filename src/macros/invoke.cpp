@@ -9,6 +9,7 @@
 #include "input/line_reader.h"
 #include "input/scanner.h"
 #include "macros/body.h"
+#include "macros/observe_expansion.h"
 #include "macros/word_copy.h"
 #include "output/writer.h"
 #include "state/run.h"
@@ -150,6 +151,7 @@ void macro_call(Run& run, const macro_entry* m) {
   bind_arguments(run, m->formal_count, 0);
   finish_line(run);
   write_call_line(run, name);
+  observe_expansion_start(run, BlockKind::MACRO, m->name);
   ++run.expansion_depth;
   write_listoff_line(run);
   for (int i = 0; i < m->local_count; ++i) {
@@ -223,6 +225,7 @@ void end_macro(Run& run) {
     run.stack.pop_frame(run);
     write_liston_line(run);
     --run.expansion_depth;
+    observe_expansion_end(run);
   }
 }
 

@@ -7,6 +7,7 @@
 #include "input/scanner.h"
 #include "macros/define.h"
 #include "macros/invoke.h"
+#include "macros/observe_expansion.h"
 #include "output/writer.h"
 #include "state/run.h"
 #include "symbols/evaluator.h"
@@ -89,6 +90,7 @@ void end_block(Run& run, bool lower_depth) {
   run.stack.pop_frame(run);
   if (lower_depth) --run.expansion_depth;
   write_liston_line(run);
+  observe_expansion_end(run);
 }
 
 void end_empty_block(Run& run) {
@@ -176,6 +178,7 @@ void counted_for(Run& run) {
   finish_statement(run);
   bool empty = !counted_goes_on(f.value, f.limit, f.step);
   capture_block(run, empty, SLOT_COUNTED_LOCALS);
+  observe_expansion_start(run, BlockKind::FOR, {});
   write_listoff_line(run);
   ExpansionStack& st = run.stack;
   st.frame.texts[SLOT_VALUE] = st.push_text(run, VALUE_ROOM, true);
@@ -199,6 +202,7 @@ void list_for(Run& run) {
   bool empty = n == 1 && *st.text_at(items[0]) == 0;
   for (int i = 0; i < n; ++i) formal_add(run, UNNAMED);
   capture_block(run, empty, SLOT_ITEMS + n);
+  observe_expansion_start(run, BlockKind::FOR, {});
   write_listoff_line(run);
   if (empty) {
     end_empty_block(run);
@@ -220,6 +224,7 @@ void chars_for(Run& run) {
   formal_add(run, UNNAMED);
   bool empty = *st.text_at(text) == 0;
   capture_block(run, empty, SLOT_NEXT_CHAR + 1);
+  observe_expansion_start(run, BlockKind::FOR, {});
   write_listoff_line(run);
   if (empty) {
     end_empty_block(run);
@@ -249,6 +254,7 @@ void rept_statement(Run& run) {
   capture_block(run, count == 0, SLOT_COUNTED_LOCALS);
   if (count != 0) {
     st.frame.texts[SLOT_VALUE] = st.push_text(run, VALUE_ROOM, true);
+    observe_expansion_start(run, BlockKind::REPT, {});
     write_listoff_line(run);
     ++run.expansion_depth;
   }
@@ -277,6 +283,7 @@ void for_statement(Run& run) {
       queue_err(run, W_SYNTAX);
       finish_statement(run);
       capture_block(run, true, SLOT_COUNTED_LOCALS);
+      observe_expansion_start(run, BlockKind::FOR, {});  // only its closing listing control
       end_empty_block(run);
       break;
   }

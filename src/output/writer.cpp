@@ -81,6 +81,8 @@ uint64_t put_whole_buffers(Run& run) {
   return run.out.drained() - before;
 }
 
+uint64_t output_offset(const Run& run) { return run.out.written() + run.out_block.used; }
+
 void write_line(Run& run) {
   if (!hide_comment_line(run)) write_current(run, run.in.line_start);
   report_line(run);

@@ -55,6 +55,9 @@ void start_output(Run& run);
 // Hands what the block holds to the file; false when that write failed.
 bool flush_output(Run& run);
 
+// Bytes written to the expansion file so far, where they are now.
+uint64_t output_offset(const Run& run);
+
 // The expansion file is about to be read (a source includes it): hands the
 // block to the file, which puts every whole 16384-byte buffer of what was
 // written on disk and keeps the rest, so that the disk holds what the

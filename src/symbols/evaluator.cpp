@@ -156,6 +156,7 @@ void Parser::read_element() {
       break;
     case TOK_NAME: {
       el_.cls = C_OPERAND;
+      if (run_.observer) observe_use(run_, s.tok_text, s.tok_start);
       if (const sym_entry* sym = run_.names.find_sym(s.tok_text, s.tok_key)) {
         el_.val = sym->value;
         if ((sym->flags & SYM_UNDEF) && run_.eval.undef_warn) queue_err(run_, W_UNDEFINED_SYMBOL | ERR_TEXT, s.tok_text);
@@ -465,6 +466,7 @@ bool single_operand(Run& run, uint16_t& value) {
   if (name) {
     copy_ident(run, p);
     if (find_operator_word(run)) return false;
+    if (run.observer) observe_use(run, s.tok_text, p);
     if (const sym_entry* sym = run.names.find_sym(s.tok_text, s.tok_key)) {
       value = sym->value;
       if ((sym->flags & SYM_UNDEF) && run.eval.undef_warn) queue_err(run, W_UNDEFINED_SYMBOL | ERR_TEXT, s.tok_text);
@@ -551,6 +553,12 @@ uint16_t string_value(Run& run, const char* text, int len) {
     v = static_cast<uint16_t>(v * 256 + c);
   }
   return v;
+}
+
+void observe_use(Run& run, const char* name, const uint8_t* at) {
+  bool in_expansion = run.expansion_depth > 0;
+  uint32_t column = in_expansion ? 0 : static_cast<uint32_t>(at - run.in.line_start);
+  run.observer->symbol_used(name, current_place(run), column, in_expansion);
 }
 
 }  // namespace mxp

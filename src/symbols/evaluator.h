@@ -24,4 +24,8 @@ uint16_t eval_cond(Run& run);
 // Value of a string operand: its first two characters, escapes resolved.
 uint16_t string_value(Run& run, const char* text, int len);
 
+// Tells the run's observer of a symbol read in an expression: name, the
+// line in hand, and where the name starts in it.
+void observe_use(Run& run, const char* name, const uint8_t* at);
+
 }  // namespace mxp
