@@ -163,8 +163,9 @@ void read_file(Run& run, SourceFile* f) {
   }
   long got;
   if (f->mem) {
-    // A kept file is read in one block: to_read is all of it.
+    // A document held in memory may take several blocks: mem moves on.
     std::memcpy(data + f->carry, f->mem, static_cast<size_t>(to_read));
+    f->mem += to_read;
     got = static_cast<long>(to_read);
   } else {
     int err = 0;
