@@ -2,6 +2,7 @@
 // the END that ends the run early; and, for clients that fade unnecessary
 // code but take no inactive regions, the lines the run did not process.
 #include <cstdio>
+#include <optional>
 
 #include "lsp/features.h"
 
@@ -36,7 +37,7 @@ uint32_t lines_with_text(const TextDocument& doc, uint32_t first) {
 
 json end_hint(Context& cx, const std::string& path, const Place& end) {
   const TextDocument* doc = cx.ws.text_of(path);
-  if (!doc || end.line == 0 || end.line > doc->line_count()) return nullptr;
+  if (!doc || end.line == 0 || end.line > doc->line_count() || doc->text_lines() >= LINE_NUMBERS) return nullptr;
   uint32_t after = lines_with_text(*doc, end.line);
   if (after == 0) return nullptr;
   std::string_view text = doc->line(end.line - 1);
@@ -53,6 +54,19 @@ json end_hint(Context& cx, const std::string& path, const Place& end) {
           {"severity", HINT},
           {"source", "mxp"},
           {"message", message}};
+}
+
+// A run stopped by the server's bounds ends with status 1 and no fatal
+// error of its own: the place is the last expansion started from a file
+// line, where a loop without end most likely is.
+std::optional<Place> stopped_at(const RunModel& run) {
+  const Analysis& a = run.analysis();
+  if (a.status != 1) return std::nullopt;
+  for (const ObservedDiagnostic& d : a.diagnostics)
+    if (d.fatal) return std::nullopt;
+  for (auto e = a.expansions.rbegin(); e != a.expansions.rend(); ++e)
+    if (e->depth == 1) return e->at;
+  return Place{run.main(), 1};
 }
 
 }  // namespace
@@ -80,12 +94,20 @@ json file_diagnostics(Context& cx, const std::string& path) {
                    {"source", "mxp"},
                    {"message", message}});
   }
+  if (auto at = stopped_at(*run); at && at->file == path) {
+    out.push_back({{"range", line_range_json(cx, path, at->line, 0, std::string::npos)},
+                   {"severity", ERROR},
+                   {"source", "mxp"},
+                   {"message", "The run stopped at the server's bound of " + std::to_string(RUN_MAX_LINES) +
+                                   " lines read or " + std::to_string(RUN_MAX_OUTPUT >> 20) +
+                                   " MB written: a loop without end? (fatal: the run stops here)"}});
+  }
   if (a.end && a.end->file == path) {
     json hint = end_hint(cx, path, *a.end);
     if (!hint.is_null()) out.push_back(hint);
   }
   if (!cx.caps.inactive_regions && cx.caps.unnecessary_tag && doc) {
-    for (const auto& span : run->inactive(path, static_cast<uint32_t>(doc->line_count()))) {
+    for (const auto& span : run->inactive(path, static_cast<uint32_t>(doc->text_lines()))) {
       json range = range_json({doc->position(span.first - 1, 0, cx.enc),
                                doc->position(span.last - 1, doc->line(span.last - 1).size(), cx.enc)});
       out.push_back({{"range", range},
@@ -104,7 +126,7 @@ json inactive_ranges(Context& cx, const std::string& path) {
   const RunModel* run = cx.ws.run_for(path);
   const TextDocument* doc = cx.ws.text_of(path);
   if (!run || !doc) return out;
-  for (const auto& span : run->inactive(path, static_cast<uint32_t>(doc->line_count()))) {
+  for (const auto& span : run->inactive(path, static_cast<uint32_t>(doc->text_lines()))) {
     out.push_back(range_json({doc->position(span.first - 1, 0, cx.enc),
                               doc->position(span.last - 1, doc->line(span.last - 1).size(), cx.enc)}));
   }

@@ -143,7 +143,7 @@ std::vector<RunModel::LineSpan> RunModel::inactive(const std::string& file, uint
     if (s.file == file && s.first <= s.last) out.push_back({s.first, s.last, false});
   // After the END: its own file from the next line, and each file that
   // included it from the line after its %INCLUDE.
-  if (a_.end) {
+  if (a_.end && line_count < LINE_NUMBERS) {
     std::optional<uint32_t> cut;
     if (a_.end->file == file) cut = a_.end->line;
     auto end_chain = chain_.find(a_.end->file);

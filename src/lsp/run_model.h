@@ -20,6 +20,10 @@ namespace mxp::lsp {
 
 using OrderKey = std::vector<uint32_t>;
 
+// mxp counts a file's lines in 16 bits: in a longer file the places it
+// reports wrap, so the lines after its END cannot be told.
+constexpr uint32_t LINE_NUMBERS = 65536;
+
 class RunModel {
  public:
   // Paths in the analysis are made absolute against `cwd` and normal.

@@ -42,6 +42,8 @@ class TextDocument {
   const std::string& text() const { return text_; }
   // Lines end at LF; the last line may be empty.
   size_t line_count() const { return starts_.size(); }
+  // The lines without the empty one after a last line end.
+  size_t text_lines() const { return starts_.size() - (starts_.back() == text_.size() ? 1 : 0); }
   // A line without its line end (LF, or CR LF).
   std::string_view line(size_t n) const;
   size_t line_start(size_t n) const { return starts_[n]; }

@@ -134,6 +134,8 @@ class Client:
             self.proc.kill()
             raise
         self.stderr = self.proc.stderr.read().decode(errors="replace")
+        self.proc.stdout.close()
+        self.proc.stderr.close()
         return status
 
 
