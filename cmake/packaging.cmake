@@ -2,8 +2,10 @@
 # packaging/make_packages.sh for all three):
 # - on Linux, a Debian package and a .tar.gz of the static program, each
 #   with the manual page, the copyright, the changelog, the editor support
-#   (share/mxp) and the examples (share/doc/mxp/examples);
-# - from the Windows build, a .zip of mxp.exe with the manual as text, the
+#   (share/mxp) and the examples (share/doc/mxp/examples), and the language
+#   server mxp-lsp with its manual page when it is built;
+# - from the Windows build, a .zip of mxp.exe (and mxp-lsp.exe) with the
+#   manuals as text, the
 #   editor support (editors/) and the examples (examples/).
 # The install rules of the top-level CMakeLists.txt give the program, the
 # editor support, the examples and, on Linux, the manual page as
@@ -31,16 +33,25 @@ if(WIN32)
   set(CPACK_SYSTEM_NAME win64)
   find_program(MXP_GROFF groff)
   if(MXP_GROFF)
-    set(manual ${CMAKE_BINARY_DIR}/mxp.txt)
-    add_custom_command(OUTPUT ${manual}
-                       COMMAND ${CMAKE_COMMAND} -DGROFF=${MXP_GROFF}
-                               -DPAGE=${PROJECT_SOURCE_DIR}/doc/mxp.1 -DOUT=${manual}
-                               -P ${CMAKE_CURRENT_LIST_DIR}/render_manual.cmake
-                       DEPENDS ${PROJECT_SOURCE_DIR}/doc/mxp.1
-                               ${CMAKE_CURRENT_LIST_DIR}/render_manual.cmake
-                       COMMENT "Rendering the manual as text")
-    add_custom_target(manual_text ALL DEPENDS ${manual})
-    install(FILES ${manual} DESTINATION . COMPONENT manual)
+    # mxp.txt, and mxp-lsp.txt beside mxp-lsp.exe.
+    set(pages mxp)
+    if(MXP_LSP)
+      list(APPEND pages mxp-lsp)
+    endif()
+    set(manuals "")
+    foreach(page IN LISTS pages)
+      set(manual ${CMAKE_BINARY_DIR}/${page}.txt)
+      add_custom_command(OUTPUT ${manual}
+                         COMMAND ${CMAKE_COMMAND} -DGROFF=${MXP_GROFF}
+                                 -DPAGE=${PROJECT_SOURCE_DIR}/doc/${page}.1 -DOUT=${manual}
+                                 -P ${CMAKE_CURRENT_LIST_DIR}/render_manual.cmake
+                         DEPENDS ${PROJECT_SOURCE_DIR}/doc/${page}.1
+                                 ${CMAKE_CURRENT_LIST_DIR}/render_manual.cmake
+                         COMMENT "Rendering the manual ${page}.1 as text")
+      list(APPEND manuals ${manual})
+    endforeach()
+    add_custom_target(manual_text ALL DEPENDS ${manuals})
+    install(FILES ${manuals} DESTINATION . COMPONENT manual)
   else()
     message(WARNING "groff not found (Debian package groff-base): the .zip will "
                     "have no manual")
@@ -58,7 +69,11 @@ else()
   set(docs ${CMAKE_BINARY_DIR}/package-docs)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${docs}/changelog @ONLY)
   set(compressed "")
-  foreach(pair "${PROJECT_SOURCE_DIR}/doc/mxp.1|mxp.1.gz" "${docs}/changelog|changelog.gz")
+  set(pairs "${PROJECT_SOURCE_DIR}/doc/mxp.1|mxp.1.gz" "${docs}/changelog|changelog.gz")
+  if(MXP_LSP)
+    list(APPEND pairs "${PROJECT_SOURCE_DIR}/doc/mxp-lsp.1|mxp-lsp.1.gz")
+  endif()
+  foreach(pair IN LISTS pairs)
     string(REPLACE "|" ";" pair "${pair}")
     list(GET pair 0 in)
     list(GET pair 1 out)
@@ -71,6 +86,10 @@ else()
   add_custom_target(package_docs ALL DEPENDS ${compressed})
   install(FILES ${docs}/mxp.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT package_docs EXCLUDE_FROM_ALL)
+  if(MXP_LSP)
+    install(FILES ${docs}/mxp-lsp.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT package_docs EXCLUDE_FROM_ALL)
+  endif()
   install(FILES ${docs}/changelog.gz ${PROJECT_SOURCE_DIR}/packaging/copyright
           DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT package_docs EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides

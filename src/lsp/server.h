@@ -92,7 +92,6 @@ class Server {
   std::map<std::string, json> published_;           // uri: the diagnostics last sent
   std::map<std::string, json> published_inactive_;  // uri: the inactive regions last sent
   std::vector<std::string> out_;
-  int next_request_id_ = 1;
 };
 
 // A body as JSON text; bytes that are no UTF-8 become U+FFFD.

@@ -64,7 +64,8 @@ std::string path_to_uri(std::string_view path) {
   if (is_drive(p)) p = "/" + p;
   static constexpr char HEX[] = "0123456789ABCDEF";
   std::string uri = "file://";
-  for (unsigned char c : p) {
+  for (char ch : p) {
+    auto c = static_cast<unsigned char>(ch);
     if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
       uri += static_cast<char>(c);
     } else {

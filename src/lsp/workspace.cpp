@@ -93,7 +93,8 @@ bool Workspace::refresh() {
   all_dirty_ = false;
 
   // Every open document read by some run.
-  for (const auto& [path, d] : open_) {
+  for (const auto& doc : open_) {
+    const std::string& path = doc.first;
     bool read = std::any_of(runs_.begin(), runs_.end(), [&](const auto& r) { return r->reads(path); });
     if (!read) {
       runs_.push_back(run(path));

@@ -41,9 +41,18 @@ check() {
   if ! cmp -s "$source/doc/mxp.1" "$1/share/man/man1/mxp.1"; then
     fail "$1/share/man/man1/mxp.1 is missing or differs from doc/mxp.1"
   fi
+  # The language server and its page, when the build has it.
+  if [ -e "$build/mxp-lsp" ]; then
+    if [ "$("$1/bin/mxp-lsp" --version 2>/dev/null)" != "mxp-lsp 1.11" ]; then
+      fail "$1/bin/mxp-lsp is missing or --version does not print 'mxp-lsp 1.11'"
+    fi
+    if ! cmp -s "$source/doc/mxp-lsp.1" "$1/share/man/man1/mxp-lsp.1"; then
+      fail "$1/share/man/man1/mxp-lsp.1 is missing or differs from doc/mxp-lsp.1"
+    fi
+  fi
   same editors/vim "$1/share/mxp/vim" ftdetect/mxp.vim ftplugin/mxp.vim syntax/mxp.vim
-  same editors/vscode "$1/share/mxp/vscode" package.json language-configuration.json \
-    syntaxes/mxp.tmLanguage.json
+  same editors/vscode "$1/share/mxp/vscode" package.json package-lock.json language-configuration.json \
+    extension.js syntaxes/mxp.tmLanguage.json
   same examples "$1/share/doc/mxp/examples" hello.asm nasm/Makefile nasm/greet.asm \
     nasm/inc/dos.inc nasm/dosbox-run.sh
   if [ ! -x "$1/share/doc/mxp/examples/nasm/dosbox-run.sh" ]; then

@@ -21,7 +21,7 @@ std::vector<Frame> read_all(const std::string& stream, size_t chunk) {
 TEST(Framing, BodiesComeWholeHoweverTheBytesArrive) {
   std::string stream = frame("{\"a\":1}") + frame("") + "content-length:  3 \r\nContent-Type: x\r\n\r\n[1]" +
                        "Content-Length: 2\n\n{}";
-  for (size_t chunk : {1, 2, 5, 16, 4096}) {
+  for (size_t chunk : {size_t{1}, size_t{2}, size_t{5}, size_t{16}, size_t{4096}}) {
     auto frames = read_all(stream, chunk);
     ASSERT_EQ(frames.size(), 4u) << "chunk " << chunk;
     EXPECT_EQ(frames[0].body, "{\"a\":1}");

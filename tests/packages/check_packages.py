@@ -17,12 +17,15 @@ Usage:
   check_packages.py tgz DIR                   unpack the .tar.gz and run it
   check_packages.py zip DIR EMULATOR          unpack the .zip and run mxp.exe
                                               through EMULATOR (Wine)
+With --with-lsp, each package also holds the language server mxp-lsp and
+its manual, and the server answers an initialize.
 
 Exits 77 (skipped) when a tool it needs is missing.
 """
 
 import glob
 import gzip
+import json
 import os
 import shutil
 import struct
@@ -114,7 +117,9 @@ def copyright_text():
 # The examples the packages hold, and what is packaged of editors/.
 EXAMPLE_FILES = ["hello.asm", "nasm/Makefile", "nasm/dosbox-run.sh", "nasm/greet.asm",
                  "nasm/inc/dos.inc"]
-EDITOR_SUFFIXES = (".vim", ".json")
+EDITOR_SUFFIXES = (".vim", ".json", ".js")
+WITH_LSP = False  # set by --with-lsp
+LSP_VERSION_LINE = b"mxp-lsp 1.11"
 
 
 def source_files(folder):
@@ -229,9 +234,40 @@ def check_nasm_example(checks, examples, program_dir, label):
         checks.check(label, problems)
 
 
+def lsp_session(command):
+    """initialize, shutdown and exit through the server: problems."""
+    bodies = [{"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}},
+              {"jsonrpc": "2.0", "id": 2, "method": "shutdown"},
+              {"jsonrpc": "2.0", "method": "exit"}]
+    data = b"".join(b"Content-Length: %d\r\n\r\n%s" % (len(b), b)
+                    for b in (json.dumps(m).encode() for m in bodies))
+    proc = subprocess.run(command, input=data, capture_output=True, timeout=run_e2e.TIMEOUT_SECONDS)
+    problems = []
+    if proc.returncode != 0:
+        problems.append("exit status %d" % proc.returncode)
+    if b'"serverInfo":{"name":"mxp-lsp"' not in proc.stdout:
+        problems.append("no initialize result: %r" % proc.stdout[:200])
+    return problems
+
+
+def check_server(checks, command, label, console_crlf=False):
+    """The language server: --version, and a session."""
+    proc = subprocess.run(command + ["--version"], capture_output=True,
+                          stdin=subprocess.DEVNULL, timeout=run_e2e.TIMEOUT_SECONDS)
+    version = proc.stdout.replace(b"\r\n", b"\n") if console_crlf else proc.stdout
+    checks.check("%s --version prints %s" % (label, LSP_VERSION_LINE.decode()),
+                 [] if version == LSP_VERSION_LINE + b"\n" else ["got %r" % proc.stdout])
+    checks.check("%s answers initialize, shutdown and exit" % label, lsp_session(command))
+
+
 def check_unix_tree(checks, root, label):
     """A tree with bin/mxp and share/... as the packages lay it out."""
     check_program(checks, [os.path.join(root, "bin", "mxp")], label)
+    if WITH_LSP:
+        check_server(checks, [os.path.join(root, "bin", "mxp-lsp")], label + ": mxp-lsp")
+        with open(os.path.join(SOURCE_DIR, "doc", "mxp-lsp.1"), "rb") as f:
+            check_file(checks, os.path.join(root, "share", "man", "man1", "mxp-lsp.1.gz"), f.read(),
+                       "%s has the manual page of mxp-lsp" % label)
     check_file(checks, os.path.join(root, "share", "man", "man1", "mxp.1.gz"),
                manual_page(), "%s has the manual page" % label)
     check_file(checks, os.path.join(root, "share", "doc", "mxp", "copyright"),
@@ -325,9 +361,11 @@ def tgz(directory):
         check_vim_loads(checks, ["let &runtimepath .= ',' . " + vim_string(os.path.join(top, "share", "mxp", "vim"))],
                         os.path.join(top, "share", "doc", "mxp", "examples", "nasm", "greet.asm"),
                         "Vim takes the example for mxp with share/mxp/vim on its runtime path")
-        program = os.path.join(root, tops[0], "bin", "mxp")
-        checks.check("the program is linked statically",
-                     [] if is_static_elf(program) else ["%s needs a dynamic loader" % program])
+        programs = ["mxp", "mxp-lsp"] if WITH_LSP else ["mxp"]
+        for name in programs:
+            program = os.path.join(root, tops[0], "bin", name)
+            checks.check("%s is linked statically" % name,
+                         [] if is_static_elf(program) else ["%s needs a dynamic loader" % program])
     return checks.finish()
 
 
@@ -357,6 +395,11 @@ def zip_(directory, emulator):
             if b"\x08" in text or b"\x1b" in text:
                 problems.append("mxp.txt holds overstriking or escapes")
         checks.check("the .zip has the manual as text", problems)
+        if WITH_LSP:
+            check_server(checks, [emulator, os.path.join(folder, "mxp-lsp.exe")], "mxp-lsp.exe from the .zip",
+                         console_crlf=True)
+            checks.check("the .zip has the manual of mxp-lsp as text",
+                         [] if os.path.isfile(os.path.join(folder, "mxp-lsp.txt")) else ["mxp-lsp.txt is missing"])
         # File modes are Windows' own affair.
         check_editors_and_examples(checks, os.path.join(folder, "editors"),
                                    os.path.join(folder, "examples"), "the .zip", modes=False)
@@ -367,6 +410,10 @@ def zip_(directory, emulator):
 
 
 def main(argv):
+    global WITH_LSP
+    if "--with-lsp" in argv:
+        argv.remove("--with-lsp")
+        WITH_LSP = True
     commands = {"build": build, "deb": deb, "lintian": lintian, "tgz": tgz, "zip": zip_}
     if len(argv) < 2 or argv[0] not in commands:
         sys.exit(__doc__)
