@@ -146,7 +146,10 @@ void Server::request(const json& id, const std::string& method, const json& para
   }
   if (!initialized_) return error(id, SERVER_NOT_INITIALIZED, "the server is not initialized");
   if (shutdown_) return error(id, INVALID_REQUEST, "the server is shut down");
-  if (method == "shutdown") return reply(id, shutdown(params));
+  if (method == "shutdown") {
+    publish();  // what the changes before it made
+    return reply(id, shutdown(params));
+  }
 
   static const std::map<std::string, json (*)(Context&, const json&)> features = {
       {"textDocument/definition", definition},
