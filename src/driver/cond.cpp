@@ -103,18 +103,33 @@ void skip_switch(Run& run, uint16_t selector, bool to_end) {
 class SkippedLines {
  public:
   explicit SkippedLines(const Run& run) {
-    if (run.observer && run.expansion_depth == 0) start_ = current_place(run);
+    if (run.expansion_depth == 0) {
+      file_ = run.in.cur_file;
+      start_ = run.in.line_no;
+    }
   }
   void told(const Run& run) const {
-    if (start_.line == 0 || run.expansion_depth != 0) return;
-    Place now = current_place(run);
-    if (now.file == start_.file && now.line > start_.line + 1)
-      run.observer->lines_skipped(now.file, start_.line + 1, now.line - 1);
+    if (file_ && run.expansion_depth == 0 && run.in.cur_file == file_ && run.in.line_no > start_ + 1)
+      run.observer->lines_skipped(file_->host, start_ + 1, run.in.line_no - 1);
   }
 
  private:
-  Place start_;
+  const SourceFile* file_ = nullptr;
+  uint32_t start_ = 0;
 };
+
+// Runs skip(), telling the observer what it skipped; without one, the
+// skipping costs one test more.
+template <class Skip>
+void skipping(Run& run, Skip skip) {
+  if (!run.observer) [[likely]] {
+    skip();
+    return;
+  }
+  SkippedLines skipped(run);
+  skip();
+  skipped.told(run);
+}
 
 }  // namespace
 
@@ -161,21 +176,18 @@ void if_statement(Run& run, uint16_t token) {
   }
   if (scan_token(run) != TOK_EOS) queue_err(run, W_JUNK);
   finish_statement(run);
-  if (!test) {
-    SkippedLines skipped(run);
-    while (skip_if_block(run, true)) {
-    }
-    skipped.told(run);
-  }
+  if (!test)
+    skipping(run, [&run] {
+      while (skip_if_block(run, true)) {
+      }
+    });
   if (release) run.stack.release(first);
 }
 
 // %ELSE or %ELSEIF after the chosen branch: skip to the matching %ENDIF.
 void else_statement(Run& run) {
   finish_statement(run);
-  SkippedLines skipped(run);
-  skip_if_block(run, false);
-  skipped.told(run);
+  skipping(run, [&run] { skip_if_block(run, false); });
 }
 
 void endif_statement(Run& run) { finish_statement(run); }
@@ -184,17 +196,13 @@ void endif_statement(Run& run) { finish_statement(run); }
 void switch_statement(Run& run) {
   uint16_t selector = eval_cond(run);
   finish_statement(run);
-  SkippedLines skipped(run);
-  skip_switch(run, selector, false);
-  skipped.told(run);
+  skipping(run, [&run, selector] { skip_switch(run, selector, false); });
 }
 
 // %CASE or %DEFAULT after the chosen case: skip past the matching %ENDSW.
 void case_statement(Run& run) {
   finish_statement(run);
-  SkippedLines skipped(run);
-  skip_switch(run, 0, true);
-  skipped.told(run);
+  skipping(run, [&run] { skip_switch(run, 0, true); });
 }
 
 void endsw_statement(Run& run) { finish_statement(run); }

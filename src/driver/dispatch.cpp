@@ -211,7 +211,7 @@ uint16_t statement_head(Run& run) {
   return walked_head(run, walk_line_head(run.in.line_start, SourceText{}));
 }
 
-uint16_t next_statement(Run& run) {
+[[gnu::hot]] uint16_t next_statement(Run& run) {
   next_line(run);
   const uint8_t* p = run.in.line_start;
   // A directive after one blank, the most common statement, read off
@@ -225,7 +225,7 @@ uint16_t next_statement(Run& run) {
   return walked_statement(run);
 }
 
-void dispatch_statement(Run& run, uint16_t token) {
+[[gnu::hot]] void dispatch_statement(Run& run, uint16_t token) {
   if (run.head.label_seen && label_not_allowed(token)) queue_err(run, W_LABEL_NOT_ALLOWED);
   switch (token) {
     case TOK_END:

@@ -68,7 +68,9 @@ void write_depfile(Run& run) {
     fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
 }
 
-void statement_loop(Run& run) {
+// Kept out of line: the hot loop is compiled the same whatever the run's
+// set-up around it holds.
+[[gnu::noinline, gnu::hot]] void statement_loop(Run& run) {
   while (!run.end_seen) {
     pass_plain_lines(run);
     dispatch_statement(run, next_statement(run));

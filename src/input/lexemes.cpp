@@ -174,7 +174,7 @@ const Keyword* find_operator_word(const Run& run) {
   return s.tok_len <= OPERATOR_WORD_MAX ? find_operator(s.tok_text, s.tok_key) : nullptr;
 }
 
-uint16_t scan_directive(Run& run, const uint8_t* percent) {
+[[gnu::hot]] uint16_t scan_directive(Run& run, const uint8_t* percent) {
   const uint8_t* name = percent + 1;
   // No directive fills a word: a longer name is none.
   uint64_t word = 0;
@@ -202,7 +202,7 @@ uint16_t scan_directive(Run& run, const uint8_t* percent) {
   return d.token;
 }
 
-const uint8_t* copy_ident(Run& run, const uint8_t* p) {
+[[gnu::hot]] const uint8_t* copy_ident(Run& run, const uint8_t* p) {
   ScanState& s = run.scan;
   // One pass: copy, upper-case and hash the first 32 characters, then step
   // over the rest. Identifier characters are ASCII, so the signed bytes of
@@ -225,7 +225,7 @@ const uint8_t* copy_ident(Run& run, const uint8_t* p) {
   return q;
 }
 
-uint16_t scan_number(Run& run, const uint8_t* p) {
+[[gnu::hot]] uint16_t scan_number(Run& run, const uint8_t* p) {
   const uint8_t* num_start = p;
   while (*p == '0') ++p;
   const uint8_t* digits = p;

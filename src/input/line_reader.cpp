@@ -73,7 +73,7 @@ const uint8_t* skip_line(const uint8_t* p) {
   return p + 1;
 }
 
-void finish_line(Run& run) {
+[[gnu::hot]] void finish_line(Run& run) {
   InputState& in = run.in;
   if (!in.line_in_buf) {
     // Every line of the buffer ends with a line feed before the mark. Most

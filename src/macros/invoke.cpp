@@ -29,7 +29,7 @@ void after_argument(Run& run, bool& done);
 
 // A plain argument from its first token at `from` on; returns the offset of
 // its text, which starts at start.
-uint16_t finish_plain_argument(Run& run, const uint8_t* from, uint16_t start, bool& done) {
+[[gnu::hot]] uint16_t finish_plain_argument(Run& run, const uint8_t* from, uint16_t start, bool& done) {
   // The argument's tokens lie side by side in the line: its text is the
   // bytes up to the token that ends it.
   uint16_t t = scan_argument_end(run);
@@ -90,7 +90,7 @@ void format_label(Run& run, char* out) {
   out[digits + 2] = 0;
 }
 
-uint16_t read_argument(Run& run, bool& done) {
+[[gnu::hot]] uint16_t read_argument(Run& run, bool& done) {
   ExpansionStack& st = run.stack;
   uint16_t start = st.top();
   // An argument that starts with a name or a digit is a plain one: its
@@ -194,7 +194,7 @@ struct SubstituteSink {
 
 }  // namespace
 
-const uint8_t* substitute_into(const Run& run, const uint8_t* p, uint8_t* out, const uint8_t* room_end,
+[[gnu::hot]] const uint8_t* substitute_into(const Run& run, const uint8_t* p, uint8_t* out, const uint8_t* room_end,
                                uint8_t*& line_end) {
   SubstituteSink sink{run, out, room_end};
   const uint8_t* next = decode_body_line(p, sink);

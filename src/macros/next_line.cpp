@@ -8,7 +8,7 @@
 
 namespace mxp {
 
-void next_line(Run& run) {
+[[gnu::hot]] void next_line(Run& run) {
   if (run.line_budget && --run.line_budget == 0) throw FatalError{};
   expansion_frame& f = run.stack.frame;
   if (f.expanding) {

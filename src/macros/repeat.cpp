@@ -37,7 +37,7 @@ bool counted_goes_on(int32_t value, int16_t limit, int16_t step) {
 }
 
 // The loop value as "%d" would write it, in place.
-void write_value(Run& run) {
+[[gnu::hot]] void write_value(Run& run) {
   expansion_frame& f = run.stack.frame;
   char* out = reinterpret_cast<char*>(run.stack.text_at(f.texts[SLOT_VALUE]));
   int32_t v = f.value;
@@ -99,7 +99,7 @@ void end_empty_block(Run& run) {
 }
 
 // End of an iteration: go on with the next one, or end the block.
-void next_iteration(Run& run, bool stop) {
+[[gnu::hot]] void next_iteration(Run& run, bool stop) {
   expansion_frame& f = run.stack.frame;
   ExpansionStack& st = run.stack;
   if (!stop) {
@@ -178,7 +178,7 @@ void counted_for(Run& run) {
   finish_statement(run);
   bool empty = !counted_goes_on(f.value, f.limit, f.step);
   capture_block(run, empty, SLOT_COUNTED_LOCALS);
-  observe_expansion_start(run, BlockKind::FOR, {});
+  observe_expansion_start(run, BlockKind::FOR, nullptr);
   write_listoff_line(run);
   ExpansionStack& st = run.stack;
   st.frame.texts[SLOT_VALUE] = st.push_text(run, VALUE_ROOM, true);
@@ -202,7 +202,7 @@ void list_for(Run& run) {
   bool empty = n == 1 && *st.text_at(items[0]) == 0;
   for (int i = 0; i < n; ++i) formal_add(run, UNNAMED);
   capture_block(run, empty, SLOT_ITEMS + n);
-  observe_expansion_start(run, BlockKind::FOR, {});
+  observe_expansion_start(run, BlockKind::FOR, nullptr);
   write_listoff_line(run);
   if (empty) {
     end_empty_block(run);
@@ -224,7 +224,7 @@ void chars_for(Run& run) {
   formal_add(run, UNNAMED);
   bool empty = *st.text_at(text) == 0;
   capture_block(run, empty, SLOT_NEXT_CHAR + 1);
-  observe_expansion_start(run, BlockKind::FOR, {});
+  observe_expansion_start(run, BlockKind::FOR, nullptr);
   write_listoff_line(run);
   if (empty) {
     end_empty_block(run);
@@ -254,7 +254,7 @@ void rept_statement(Run& run) {
   capture_block(run, count == 0, SLOT_COUNTED_LOCALS);
   if (count != 0) {
     st.frame.texts[SLOT_VALUE] = st.push_text(run, VALUE_ROOM, true);
-    observe_expansion_start(run, BlockKind::REPT, {});
+    observe_expansion_start(run, BlockKind::REPT, nullptr);
     write_listoff_line(run);
     ++run.expansion_depth;
   }
@@ -283,7 +283,7 @@ void for_statement(Run& run) {
       queue_err(run, W_SYNTAX);
       finish_statement(run);
       capture_block(run, true, SLOT_COUNTED_LOCALS);
-      observe_expansion_start(run, BlockKind::FOR, {});  // only its closing listing control
+      observe_expansion_start(run, BlockKind::FOR, nullptr);  // only its closing listing control
       end_empty_block(run);
       break;
   }

@@ -28,7 +28,7 @@ void write_current(Run& run, const uint8_t* from) { out_write(run, from, static_
 
 // ';' and the current line from `from` on, copied into the block together
 // when they fit.
-void write_commented(Run& run, const uint8_t* from) {
+[[gnu::hot]] void write_commented(Run& run, const uint8_t* from) {
   size_t n = static_cast<size_t>(line_end(run) - from);
   OutputBlock& b = run.out_block;
   if (n < b.size - b.used) {
@@ -44,7 +44,7 @@ void write_commented(Run& run, const uint8_t* from) {
 
 }  // namespace
 
-bool out_put(Run& run, const void* data, size_t size) {
+[[gnu::hot]] bool out_put(Run& run, const void* data, size_t size) {
   OutputBlock& b = run.out_block;
   // A large piece, such as a run of plain lines, goes to the file from
   // where it lies.
