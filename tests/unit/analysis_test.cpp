@@ -82,6 +82,20 @@ TEST_F(AnalysisTest, ADocumentStandsForTheFileOnDisk) {
   EXPECT_EQ(a.expansion.find("DW"), std::string::npos);
 }
 
+TEST_F(AnalysisTest, ADocumentLongerThanAReadBlockIsReadToItsEnd) {
+  std::string text;
+  for (int i = 0; i < 50000; ++i) text += "\tDB\t0\r\n";  // 350,000 bytes
+  text += "\tEND\r\n";
+  AnalysisInput in;
+  in.args = {"-q", main_path};
+  in.documents = {{main_path, text}};
+  Analysis a = analyze(in);
+  EXPECT_EQ(a.expansion, text);
+  ASSERT_TRUE(a.end.has_value());
+  EXPECT_EQ(a.end->line, 50001u);
+  EXPECT_TRUE(a.diagnostics.empty());
+}
+
 TEST_F(AnalysisTest, FilesOpenedAndIncludesMissing) {
   Analysis a = run_in_memory();
   ASSERT_EQ(a.files.size(), 2u);
