@@ -3,7 +3,11 @@
 under node and compares status, console text and files with what the case
 expects of the program, byte for byte, as tests/e2e/run_e2e.py does.
 
-Usage: wasm_e2e.py [-k SUBSTRING] MODULE_DIR CASEFILE...
+Usage: wasm_e2e.py [-k SUBSTRING] [--line-maps] MODULE_DIR CASEFILE...
+
+With --line-maps it checks the playground's map from expansion lines to
+source lines instead: each case runs again with TARGET=NASM, and every line
+written outside an expansion must map to the source line it came from.
 
 MODULE_DIR holds mxp_play.js and mxp_play.wasm (build/wasm/module). Exits
 77 when node or the module is missing. Cases that need what the module's
@@ -23,6 +27,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 import run_e2e  # noqa: E402  (the cases' loader and comparison)
 
 SKIP = 77
+MAX_PROBLEMS_SHOWN = 10
 NODE_TIMEOUT_SECONDS = 600
 
 # Why a case cannot run in the module: a console stream sent to a device or
@@ -91,9 +96,39 @@ def compare(case, result):
     return problems
 
 
+# The map must have been checked on this many lines, or the check has
+# stopped seeing the cases.
+LINE_MAP_MIN_CHECKED = 1000
+
+
+def report_line_maps(chosen, results):
+    failed = checked = parted = 0
+    for (name, _), result in zip(chosen, results):
+        if "crash" in result:
+            problems = ["the module failed: " + result["crash"]]
+        else:
+            problems = result["lineMap"]["problems"]
+            checked += result["lineMap"]["checked"]
+            parted += result["lineMap"]["parts"]
+        if problems:
+            failed += 1
+            print("FAIL " + name)
+            for problem in problems[:MAX_PROBLEMS_SHOWN]:
+                print("  " + problem)
+    print("%d lines mapped and checked; %d maps stop where the run for nasm went another way"
+          % (checked, parted))
+    if checked < LINE_MAP_MIN_CHECKED:
+        print("FAIL: fewer than %d lines checked" % LINE_MAP_MIN_CHECKED)
+        failed += 1
+    print("%d passed, %d failed" % (len(chosen) - failed, failed))
+    return 1 if failed else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("-k", metavar="SUBSTRING", default="")
+    parser.add_argument("--line-maps", action="store_true",
+                        help="check the map from expansion lines to source lines")
     parser.add_argument("module_dir")
     parser.add_argument("case_files", nargs="+")
     opts = parser.parse_args()
@@ -120,7 +155,10 @@ def main():
             else:
                 chosen.append((name, case))
 
-    jobs = json.dumps([as_job(case) for _, case in chosen])
+    jobs = [as_job(case) for _, case in chosen]
+    for job in jobs:
+        job["lineMap"] = opts.line_maps
+    jobs = json.dumps(jobs)
     proc = subprocess.run([node, os.path.join(HERE, "run_wasm_jobs.js"), opts.module_dir],
                           input=jobs.encode(), capture_output=True, timeout=NODE_TIMEOUT_SECONDS)
     if proc.returncode != 0:
@@ -128,6 +166,8 @@ def main():
         return 1
     results = json.loads(proc.stdout)
 
+    if opts.line_maps:
+        return report_line_maps(chosen, results)
     failed = 0
     for (name, case), result in zip(chosen, results):
         problems = compare(case, result)
