@@ -1,0 +1,543 @@
+// The playground page: the source files in tabs on the left, what mxp made
+// of them on the right, its diagnostics below, all updated as one types.
+
+import {
+  createView, cursorLine, diagnosticMarks, goToLine, mappedMarks, markedState, revealLine, sourceState, viewerState,
+} from './editors.mjs';
+import {DEFAULT_STATE, checkedState, fileNameProblem, newFileName, optionWords} from './state.mjs';
+import {LINK_MAX, LINK_PREFIX, decodeState, encodeState} from './share.mjs';
+import {fileNamed, parseDiagnostics, runOutcome} from './diagnostics.mjs';
+import {linesBySource, mapLines, splitLines} from './linemap.mjs';
+import {RunClient} from './run_client.mjs';
+import examples from 'mxp:examples';
+
+// The playground's bounds on a run: it stops there like a fatal error.
+const LIMITS = {maxLines: 1000000, maxOutput: 4 * 1024 * 1024};
+// Larger work is run after a pause in typing, not at every key.
+const LARGE_WORK_CHARS = 256 * 1024;
+const LARGE_WORK_DELAY_MS = 300;
+const SAVE_DELAY_MS = 300;
+const STORAGE_KEY = 'mxp-playground';
+const CONSOLE = '';  // the output tab of the console text
+
+const $ = (id) => document.getElementById(id);
+const decoder = new TextDecoder();
+const client = new RunClient({ready: () => setStatus('Module ready.'), result: onResult, marked: onMarked, failed: onFailed});
+
+// The moments the browser test reads: the module compiled, the first
+// expansion shown.
+const timings = {moduleLoaded: null, firstExpansion: null};
+
+let files = [];      // [{name, state}]; the first is the source mxp runs
+let active = 0;      // the file in the editor
+let editor = null;
+let viewer = null;
+let lastId = 0;      // the newest run asked for
+let result = null;   // what the newest finished run gave
+let marked = null;   // the same run's files for nasm
+let shown = null;    // the output tab shown: a file's name or CONSOLE
+let lineMap = null;  // {map, bySource} of the output shown
+let previousWork = null;
+let storageFull = false;
+let runTimer = null;
+let saveTimer = null;
+
+function names() {
+  return files.map((f) => f.name);
+}
+
+function currentWork() {
+  return {files: files.map((f) => ({name: f.name, text: f.state.doc.toString()})), options: $('options').value, include: $('include').value};
+}
+
+function workSize(work) {
+  return work.files.reduce((n, f) => n + f.text.length, 0);
+}
+
+function sizeText(chars) {
+  return chars >= 1024 * 1024 ? `${(chars / (1024 * 1024)).toFixed(1)} MB` : `${Math.ceil(chars / 1024)} KB`;
+}
+
+// ---- Notices and status
+
+function notice(text, action = null) {
+  $('notice-text').textContent = text;
+  const button = $('notice-action');
+  button.hidden = !action;
+  if (action) {
+    button.textContent = action.label;
+    button.onclick = () => {
+      $('notice').hidden = true;
+      action.run();
+    };
+  }
+  $('notice').hidden = false;
+}
+
+function setStatus(text, kind = '') {
+  $('status').textContent = text;
+  $('status').className = kind;
+}
+
+// ---- Files and tabs
+
+function makeFile(name, text) {
+  const file = {name, state: null};
+  file.state = sourceState(text, (update) => onSourceUpdate(file, update));
+  return file;
+}
+
+function loadWork(work) {
+  files = work.files.map((f) => makeFile(f.name, f.text));
+  $('options').value = work.options;
+  $('include').value = work.include;
+  active = 0;
+  editor.setState(files[0].state);
+  renderFileTabs();
+}
+
+function selectFile(i) {
+  if (i === active) return;
+  active = i;
+  editor.setState(files[i].state);
+  renderFileTabs();
+  showMappedFromSource();
+}
+
+function renderFileTabs() {
+  const bar = $('file-tabs');
+  bar.replaceChildren();
+  files.forEach((file, i) => {
+    const tab = document.createElement('div');
+    tab.className = 'tab' + (i === active ? ' active' : '');
+    const label = document.createElement('button');
+    label.className = 'tab-name';
+    label.textContent = file.name;
+    label.title = (i === 0 ? 'The source that mxp runs. ' : 'A file for %INCLUDE. ') + 'Double-click to rename.';
+    label.onclick = () => selectFile(i);
+    label.ondblclick = () => startRename(i);
+    tab.append(label);
+    if (files.length > 1) {
+      const remove = document.createElement('button');
+      remove.className = 'tab-delete';
+      remove.textContent = '×';
+      remove.title = `Delete ${file.name}`;
+      remove.onclick = () => deleteFile(i);
+      tab.append(remove);
+    }
+    bar.append(tab);
+  });
+  const add = document.createElement('button');
+  add.id = 'add-file';
+  add.textContent = '+';
+  add.title = 'Add a file to include';
+  add.onclick = addFile;
+  bar.append(add);
+}
+
+function startRename(i) {
+  const tab = $('file-tabs').children[i];
+  const input = document.createElement('input');
+  input.className = 'tab-rename';
+  input.value = files[i].name;
+  input.spellcheck = false;
+  let done = false;
+  const finish = (commit) => {
+    if (done) return;
+    const name = input.value.trim();
+    if (commit && name !== files[i].name) {
+      const problem = fileNameProblem(name, names().filter((_, k) => k !== i));
+      if (problem) {
+        notice(problem);
+        input.focus();
+        return;
+      }
+      files[i].name = name;
+      changed();
+    }
+    done = true;
+    renderFileTabs();
+  };
+  input.onkeydown = (event) => {
+    if (event.key === 'Enter') finish(true);
+    if (event.key === 'Escape') finish(false);
+  };
+  input.onblur = () => finish(false);
+  tab.replaceChildren(input);
+  input.focus();
+  input.select();
+}
+
+function addFile() {
+  files.push(makeFile(newFileName(names()), ''));
+  selectFile(files.length - 1);
+  changed();
+  startRename(files.length - 1);
+}
+
+function deleteFile(i) {
+  const [removed] = files.splice(i, 1);
+  active = Math.min(active > i ? active - 1 : active, files.length - 1);
+  editor.setState(files[active].state);
+  renderFileTabs();
+  changed();
+  notice(`Deleted ${removed.name}.`, {
+    label: 'Undo',
+    run: () => {
+      files.splice(i, 0, removed);
+      active = i;
+      editor.setState(removed.state);
+      renderFileTabs();
+      changed();
+    },
+  });
+}
+
+// ---- Runs
+
+function changed() {
+  clearTimeout(runTimer);
+  const work = currentWork();
+  runTimer = setTimeout(() => run(work), workSize(work) > LARGE_WORK_CHARS ? LARGE_WORK_DELAY_MS : 0);
+  scheduleSave();
+}
+
+function run(work = currentWork()) {
+  const include = work.include.trim();
+  lastId = client.submit({
+    files: work.files,
+    args: [work.files[0].name, ...optionWords(work.options)],
+    include: include === '' ? null : include,
+    limits: LIMITS,
+  });
+}
+
+function onResult(msg) {
+  if (msg.id !== lastId) return;
+  const stderr = decoder.decode(msg.stderr);
+  result = {
+    status: msg.status,
+    stdout: decoder.decode(msg.stdout),
+    stderr,
+    outputs: new Map(msg.files.map(([name, bytes]) => [name, decoder.decode(bytes)])),
+    diagnostics: parseDiagnostics(stderr),
+    ms: msg.ms,
+  };
+  marked = null;
+  lineMap = null;
+  const outcome = runOutcome(result, LIMITS);
+  setStatus(`${outcome.text} ${msg.ms.toFixed(1)} ms.`, outcome.kind);
+  renderOutputTabs();
+  showOutput();
+  renderDiagnostics();
+  markDiagnostics();
+  if (timings.firstExpansion === null) timings.firstExpansion = performance.now();
+}
+
+function onMarked(msg) {
+  if (msg.id !== lastId || !result) return;
+  marked = new Map(msg.files.map(([name, bytes]) => [name, decoder.decode(bytes)]));
+  computeLineMap();
+  showMappedFromSource();
+}
+
+function onFailed(text) {
+  setStatus(text, 'bound');
+}
+
+// ---- The output side
+
+function renderOutputTabs() {
+  const outputs = [...result.outputs.keys()];
+  if (shown === null || (shown !== CONSOLE && !result.outputs.has(shown))) {
+    shown = outputs.find((n) => /\.mxp$/i.test(n)) ?? outputs[0] ?? CONSOLE;
+  }
+  const bar = $('output-tabs');
+  bar.replaceChildren();
+  for (const name of [...outputs, CONSOLE]) {
+    const tab = document.createElement('button');
+    tab.className = 'tab tab-name' + (name === shown ? ' active' : '');
+    tab.textContent = name === CONSOLE ? 'Console' : name;
+    tab.onclick = () => {
+      shown = name;
+      renderOutputTabs();
+      showOutput();
+      computeLineMap();
+      showMappedFromSource();
+    };
+    bar.append(tab);
+  }
+}
+
+function consoleText() {
+  const parts = [];
+  if (result.stdout) parts.push(result.stdout);
+  if (result.stderr) parts.push(result.stderr + (result.stderr.endsWith('\n') ? '' : '\n'));
+  parts.push(`(exit status ${result.status})\n`);
+  return parts.join('');
+}
+
+// Shows the chosen output, keeping the cursor's line and the scroll.
+function showOutput() {
+  const text = shown === CONSOLE ? consoleText() : result.outputs.get(shown).replace(/\r\n/g, '\n');
+  const scroll = viewer.scrollDOM.scrollTop;
+  const line = cursorLine(viewer.state);
+  viewer.setState(viewerState(text, onViewerUpdate));
+  if (line <= viewer.state.doc.lines) viewer.dispatch({selection: {anchor: viewer.state.doc.line(line).from}});
+  viewer.scrollDOM.scrollTop = scroll;
+}
+
+function computeLineMap() {
+  lineMap = null;
+  if (!result || !marked || shown === CONSOLE || !marked.has(shown)) return;
+  const map = mapLines(splitLines(result.outputs.get(shown)), splitLines(marked.get(shown)));
+  if (!map) return;
+  // The markers name files as the run opened them; the tabs as typed.
+  const tabOf = new Map();
+  for (const at of map) {
+    if (at && !tabOf.has(at.path)) tabOf.set(at.path, fileNamed(at.path, names()) ?? at.path);
+  }
+  const inTabs = map.map((at) => at && {...at, path: tabOf.get(at.path)});
+  lineMap = {map: inTabs, bySource: linesBySource(inTabs)};
+}
+
+// ---- Lines that map to each other
+
+function mappedIn(view, lines) {
+  view.dispatch({effects: mappedMarks.setMarks.of(lines.map((line) => ({line, className: 'cm-mapped'})))});
+}
+
+// The expansion's lines that the cursor's source line became.
+function showMappedFromSource() {
+  if (!viewer) return;
+  const hits = lineMap ? lineMap.bySource.get(files[active].name + '\n' + cursorLine(files[active].state)) ?? [] : [];
+  mappedIn(viewer, hits.map((i) => i + 1));
+  if (hits.length && !viewer.hasFocus) revealLine(viewer, hits[0] + 1);
+}
+
+// The source line that the cursor's line of the expansion came from, and
+// every line it became.
+function showMappedFromOutput(line) {
+  const at = lineMap && lineMap.map[line - 1];
+  if (!at) return;
+  const i = files.findIndex((f) => f.name === at.path);
+  if (i < 0) return;
+  selectFile(i);
+  mappedIn(editor, [at.line]);
+  revealLine(editor, at.line);
+  mappedIn(viewer, (lineMap.bySource.get(at.path + '\n' + at.line) ?? []).map((k) => k + 1));
+}
+
+function onSourceUpdate(file, update) {
+  file.state = update.state;
+  if (update.docChanged) changed();
+  // The marks of the other side change after this update.
+  if (update.selectionSet || update.docChanged) {
+    queueMicrotask(() => {
+      if (files[active] !== file) return;
+      mappedIn(editor, []);
+      showMappedFromSource();
+    });
+  }
+}
+
+function onViewerUpdate(update) {
+  if (!update.transactions.some((tr) => tr.isUserEvent('select'))) return;
+  const line = cursorLine(update.state);
+  queueMicrotask(() => showMappedFromOutput(line));
+}
+
+// ---- Diagnostics
+
+function goToDiagnostic(d) {
+  const i = files.findIndex((f) => f.name === fileNamed(d.file, names()));
+  selectFile(i);
+  goToLine(editor, d.line);
+  editor.focus();
+}
+
+function renderDiagnostics() {
+  const list = $('diagnostics');
+  list.replaceChildren();
+  for (const d of result.diagnostics) {
+    const item = document.createElement('li');
+    item.className = d.severity;
+    const button = document.createElement('button');
+    button.textContent = d.text;
+    if (fileNamed(d.file, names()) !== null && d.line > 0) button.onclick = () => goToDiagnostic(d);
+    else button.disabled = true;
+    item.append(button);
+    list.append(item);
+  }
+}
+
+function markDiagnostics() {
+  files.forEach((file, i) => {
+    const lines = result.diagnostics
+        .filter((d) => d.line > 0 && fileNamed(d.file, [file.name]) !== null)
+        .map((d) => ({line: d.line, className: 'cm-diagnostic-' + d.severity, title: d.text}));
+    if (i === active) editor.dispatch({effects: diagnosticMarks.setMarks.of(lines)});
+    else file.state = markedState(file.state, diagnosticMarks, lines);
+  });
+}
+
+// ---- Keeping the work: the browser's storage, links, examples
+
+function scheduleSave() {
+  clearTimeout(saveTimer);
+  saveTimer = setTimeout(save, SAVE_DELAY_MS);
+}
+
+function save() {
+  const work = currentWork();
+  try {
+    localStorage.setItem(STORAGE_KEY, JSON.stringify(work));
+    storageFull = false;
+  } catch {
+    if (!storageFull) {
+      notice(`Your files (${sizeText(workSize(work))}) are too large for this browser's storage: they stay while ` +
+             'this page is open, and the page asks before it is closed. Keep a copy elsewhere.');
+    }
+    storageFull = true;
+  }
+}
+
+function storedWork() {
+  try {
+    const raw = localStorage.getItem(STORAGE_KEY);
+    return raw ? checkedState(JSON.parse(raw)) : null;
+  } catch {
+    return null;
+  }
+}
+
+function sameWork(a, b) {
+  return JSON.stringify(a) === JSON.stringify(b);
+}
+
+// Puts other work in place of the current, which can be brought back.
+function replaceWork(next, message) {
+  const current = currentWork();
+  if (sameWork(current, next)) {
+    notice(message);
+    return;
+  }
+  loadWork(next);
+  changed();
+  keepPrevious(current, message);
+}
+
+function keepPrevious(work, message) {
+  if (sameWork(work, DEFAULT_STATE)) {
+    notice(message);
+    return;
+  }
+  previousWork = work;
+  notice(`${message} Your previous work is kept.`, {
+    label: 'Bring it back',
+    run: () => replaceWork(previousWork, 'Your previous work is back.'),
+  });
+}
+
+// The link in the address bar, if any: opened, or a message that says why
+// not, and the work the browser kept is shown instead.
+async function openLink(stored) {
+  const fragment = location.hash;
+  if (!fragment.startsWith(LINK_PREFIX)) return false;
+  try {
+    const linked = await decodeState(fragment);
+    if (!sameWork(linked, currentWork())) {
+      loadWork(linked);
+      changed();
+    }
+    if (stored && !sameWork(stored, linked)) keepPrevious(stored, 'Opened a shared link.');
+    else notice('Opened a shared link.');
+  } catch (e) {
+    notice(`This link cannot be opened: ${e.message}. ` +
+           (stored ? 'Your own work is shown instead, as you left it.' : 'The first example is shown instead.'));
+  }
+  return true;
+}
+
+async function share() {
+  let fragment;
+  try {
+    fragment = await encodeState(currentWork());
+  } catch (e) {
+    notice(`No link: ${e.message}.`);
+    return;
+  }
+  if (fragment.length > LINK_MAX) {
+    notice(`Too large for a link: your files (${sizeText(workSize(currentWork()))}) take ${sizeText(fragment.length)} ` +
+           `in a link, and a link holds ${sizeText(LINK_MAX)}. Share fewer or shorter files.`);
+    return;
+  }
+  history.replaceState(null, '', fragment);
+  const box = $('link');
+  box.value = location.href;
+  box.hidden = false;
+  box.select();
+  try {
+    await navigator.clipboard.writeText(location.href);
+    notice('Link copied: it holds every file and the options.');
+  } catch {
+    notice('The link is in the box beside the button: copy it from there.');
+  }
+}
+
+function fillExamples() {
+  const menu = $('examples');
+  examples.forEach((example, i) => {
+    const option = document.createElement('option');
+    option.value = String(i);
+    option.textContent = example.title;
+    menu.append(option);
+  });
+  menu.onchange = () => {
+    const example = examples[Number(menu.value)];
+    menu.value = '';
+    if (example) replaceWork({files: example.files, options: example.options, include: example.include}, `Example: ${example.title}.`);
+  };
+}
+
+// ---- Start
+
+async function start() {
+  editor = createView($('source'), sourceState('', () => {}));
+  viewer = createView($('output'), viewerState('', onViewerUpdate));
+  fillExamples();
+  $('options').oninput = changed;
+  $('include').oninput = changed;
+  $('share').onclick = share;
+  $('notice-close').onclick = () => {
+    $('notice').hidden = true;
+  };
+  window.addEventListener('beforeunload', (event) => {
+    save();
+    if (storageFull) event.preventDefault();
+  });
+  window.addEventListener('hashchange', () => openLink(currentWork()));
+
+  const stored = storedWork();
+  loadWork(stored ?? DEFAULT_STATE);
+  await openLink(stored);
+  setStatus('Loading the module…');
+  await client.load('mxp_play.wasm');
+  timings.moduleLoaded = performance.now();
+  run();
+  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+}
+
+// What the browser test reads.
+window.mxpPlayground = {
+  timings,
+  sourceText: () => files[active].state.doc.toString(),
+  activeFile: () => files[active].name,
+  cursorLine: () => cursorLine(files[active].state),
+  outputText: () => viewer.state.doc.toString(),
+  status: () => $('status').textContent,
+};
+
+start().catch((e) => setStatus(`The playground could not start: ${e.message}`, 'bound'));
