@@ -7,7 +7,7 @@ import {
   Decoration, EditorView, drawSelection, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers,
 } from '@codemirror/view';
 import {defaultKeymap, history, historyKeymap, indentWithTab} from '@codemirror/commands';
-import {HighlightStyle, StreamLanguage, syntaxHighlighting} from '@codemirror/language';
+import {HighlightStyle, StreamLanguage, indentUnit, syntaxHighlighting} from '@codemirror/language';
 import {tags} from '@lezer/highlight';
 
 // Enough of the language to colour it: labels in the first column, %
@@ -101,6 +101,7 @@ export function sourceState(text, onUpdate) {
     doc: text,
     extensions: [
       ...common,
+      indentUnit.of('\t'),
       history(),
       keymap.of([...defaultKeymap, ...historyKeymap, indentWithTab]),
       EditorView.updateListener.of(onUpdate),

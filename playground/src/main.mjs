@@ -196,6 +196,10 @@ function deleteFile(i) {
 // ---- Runs
 
 function changed() {
+  // A link in the address bar no longer tells the work: a reload shows the
+  // work as the browser keeps it.
+  if (location.hash) history.replaceState(null, '', location.pathname + location.search);
+  $('link').hidden = true;
   clearTimeout(runTimer);
   const work = currentWork();
   runTimer = setTimeout(() => run(work), workSize(work) > LARGE_WORK_CHARS ? LARGE_WORK_DELAY_MS : 0);
