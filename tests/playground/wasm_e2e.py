@@ -10,7 +10,8 @@ source lines instead: each case runs again with TARGET=NASM, and every line
 written outside an expansion must map to the source line it came from.
 
 MODULE_DIR holds mxp_play.js and mxp_play.wasm (build/wasm/module). Exits
-77 when node or the module is missing. Cases that need what the module's
+77 when node or the module is missing, unless MXP_PLAYGROUND_REQUIRED is set,
+as in CI, where that fails. Cases that need what the module's
 in-memory file system cannot have are skipped, each with its reason.
 """
 
@@ -124,6 +125,12 @@ def report_line_maps(chosen, results):
     return 1 if failed else 0
 
 
+def missing(what):
+    required = bool(os.environ.get("MXP_PLAYGROUND_REQUIRED"))
+    print("%s: %s" % (what, "failed" if required else "skipped"))
+    return 1 if required else SKIP
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("-k", metavar="SUBSTRING", default="")
@@ -135,12 +142,9 @@ def main():
 
     node = shutil.which("node")
     if not node:
-        print("node not found: skipped")
-        return SKIP
+        return missing("node not found")
     if not os.path.isfile(os.path.join(opts.module_dir, "mxp_play.wasm")):
-        print("no module in %s (cmake --preset wasm && cmake --build --preset wasm): skipped"
-              % opts.module_dir)
-        return SKIP
+        return missing("no module in %s (playground/build.sh)" % opts.module_dir)
 
     chosen, skipped = [], []
     for case_file in opts.case_files:
