@@ -56,10 +56,13 @@ const bundled = await esbuild.build({
   logLevel: 'warning',
 });
 await esbuild.build({entryPoints: [join(src, 'style.css')], minify: true, outfile: join(outDir, 'app.css'), logLevel: 'warning'});
-for (const [from, name] of [[join(src, 'worker.js'), 'worker.js'], [join(here, 'wasm', 'runner.js'), 'runner.js']]) {
-  const {code} = await esbuild.transform(readFileSync(from, 'utf8'), {minify: true, target: 'es2020'});
-  writeFileSync(join(outDir, name), code);
-}
+// The worker is a plain script (it loads the module's with importScripts).
+await esbuild.build({
+  entryPoints: [join(src, 'worker.js')], bundle: true, minify: true, format: 'iife', target: 'es2020',
+  outfile: join(outDir, 'worker.js'), logLevel: 'warning',
+});
+const {code} = await esbuild.transform(readFileSync(join(here, 'wasm', 'runner.js'), 'utf8'), {minify: true, target: 'es2020'});
+writeFileSync(join(outDir, 'runner.js'), code);
 copyFileSync(join(src, 'index.html'), join(outDir, 'index.html'));
 for (const name of ['mxp_play.js', 'mxp_play.wasm']) copyFileSync(join(moduleDir, name), join(outDir, name));
 

@@ -89,15 +89,35 @@ export function mapLines(plain, marked) {
   return map;
 }
 
-// Lines of plain by where they came from: "path\nline" to line indexes.
-export function linesBySource(map) {
+// The map in typed arrays, as the worker sends it to the page: paths once,
+// and for each line the index of its path (-1: not mapped), its line and
+// whether it is generated.
+export function packMap(map) {
+  const paths = [];
   const index = new Map();
-  if (!map) return index;
+  const packed = {paths, path: new Int32Array(map.length), line: new Int32Array(map.length), generated: new Uint8Array(map.length)};
   map.forEach((at, i) => {
-    if (!at) return;
-    const key = at.path + '\n' + at.line;
-    if (!index.has(key)) index.set(key, []);
-    index.get(key).push(i);
+    if (!at) {
+      packed.path[i] = -1;
+      return;
+    }
+    if (!index.has(at.path)) {
+      index.set(at.path, paths.length);
+      paths.push(at.path);
+    }
+    packed.path[i] = index.get(at.path);
+    packed.line[i] = at.line;
+    packed.generated[i] = at.generated ? 1 : 0;
   });
-  return index;
+  return packed;
+}
+
+// The lines (0-based) of a packed map that came from line of the path
+// numbered pathIndex.
+export function linesFrom(packed, pathIndex, line) {
+  const found = [];
+  for (let i = 0; i < packed.path.length; ++i) {
+    if (packed.path[i] === pathIndex && packed.line[i] === line) found.push(i);
+  }
+  return found;
 }

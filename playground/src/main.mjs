@@ -7,7 +7,7 @@ import {
 import {DEFAULT_STATE, checkedState, fileNameProblem, newFileName, optionWords} from './state.mjs';
 import {LINK_MAX, LINK_PREFIX, decodeState, encodeState} from './share.mjs';
 import {fileNamed, parseDiagnostics, runOutcome} from './diagnostics.mjs';
-import {linesBySource, mapLines, splitLines} from './linemap.mjs';
+import {linesFrom} from './linemap.mjs';
 import {RunClient} from './run_client.mjs';
 import examples from 'mxp:examples';
 
@@ -34,9 +34,9 @@ let editor = null;
 let viewer = null;
 let lastId = 0;      // the newest run asked for
 let result = null;   // what the newest finished run gave
-let marked = null;   // the same run's files for nasm
+let maps = null;     // the map of each output to its source lines (packMap)
 let shown = null;    // the output tab shown: a file's name or CONSOLE
-let lineMap = null;  // {map, bySource} of the output shown
+let lineMap = null;  // the map of the output shown, its paths as tab names
 let previousWork = null;
 let storageFull = false;
 let runTimer = null;
@@ -227,7 +227,7 @@ function onResult(msg) {
     diagnostics: parseDiagnostics(stderr),
     ms: msg.ms,
   };
-  marked = null;
+  maps = null;
   lineMap = null;
   const outcome = runOutcome(result, LIMITS);
   setStatus(`${outcome.text} ${msg.ms.toFixed(1)} ms.`, outcome.kind);
@@ -240,7 +240,7 @@ function onResult(msg) {
 
 function onMarked(msg) {
   if (msg.id !== lastId || !result) return;
-  marked = new Map(msg.files.map(([name, bytes]) => [name, decoder.decode(bytes)]));
+  maps = new Map(msg.maps);
   computeLineMap();
   showMappedFromSource();
 }
@@ -293,16 +293,17 @@ function showOutput() {
 
 function computeLineMap() {
   lineMap = null;
-  if (!result || !marked || shown === CONSOLE || !marked.has(shown)) return;
-  const map = mapLines(splitLines(result.outputs.get(shown)), splitLines(marked.get(shown)));
-  if (!map) return;
+  if (!result || !maps || shown === CONSOLE || !maps.has(shown)) return;
   // The markers name files as the run opened them; the tabs as typed.
-  const tabOf = new Map();
-  for (const at of map) {
-    if (at && !tabOf.has(at.path)) tabOf.set(at.path, fileNamed(at.path, names()) ?? at.path);
-  }
-  const inTabs = map.map((at) => at && {...at, path: tabOf.get(at.path)});
-  lineMap = {map: inTabs, bySource: linesBySource(inTabs)};
+  const packed = maps.get(shown);
+  lineMap = {...packed, paths: packed.paths.map((p) => fileNamed(p, names()) ?? p)};
+}
+
+// The lines of the output shown (1-based) that line of the file named
+// came from.
+function outputLinesFrom(name, line) {
+  const pathIndex = lineMap ? lineMap.paths.indexOf(name) : -1;
+  return pathIndex < 0 ? [] : linesFrom(lineMap, pathIndex, line).map((i) => i + 1);
 }
 
 // ---- Lines that map to each other
@@ -314,22 +315,23 @@ function mappedIn(view, lines) {
 // The expansion's lines that the cursor's source line became.
 function showMappedFromSource() {
   if (!viewer) return;
-  const hits = lineMap ? lineMap.bySource.get(files[active].name + '\n' + cursorLine(files[active].state)) ?? [] : [];
-  mappedIn(viewer, hits.map((i) => i + 1));
-  if (hits.length && !viewer.hasFocus) revealLine(viewer, hits[0] + 1);
+  const hits = outputLinesFrom(files[active].name, cursorLine(files[active].state));
+  mappedIn(viewer, hits);
+  if (hits.length && !viewer.hasFocus) revealLine(viewer, hits[0]);
 }
 
 // The source line that the cursor's line of the expansion came from, and
 // every line it became.
 function showMappedFromOutput(line) {
-  const at = lineMap && lineMap.map[line - 1];
-  if (!at) return;
-  const i = files.findIndex((f) => f.name === at.path);
+  if (!lineMap || line > lineMap.path.length || lineMap.path[line - 1] < 0) return;
+  const name = lineMap.paths[lineMap.path[line - 1]];
+  const from = lineMap.line[line - 1];
+  const i = files.findIndex((f) => f.name === name);
   if (i < 0) return;
   selectFile(i);
-  mappedIn(editor, [at.line]);
-  revealLine(editor, at.line);
-  mappedIn(viewer, (lineMap.bySource.get(at.path + '\n' + at.line) ?? []).map((k) => k + 1));
+  mappedIn(editor, [from]);
+  revealLine(editor, from);
+  mappedIn(viewer, outputLinesFrom(name, from));
 }
 
 function onSourceUpdate(file, update) {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
 import {fileNamed, parseDiagnostics, runOutcome} from '../../playground/src/diagnostics.mjs';
-import {linesBySource, mapLines, splitLines} from '../../playground/src/linemap.mjs';
+import {linesFrom, mapLines, packMap, splitLines} from '../../playground/src/linemap.mjs';
 import {LINK_PREFIX, decodeState, encodeState} from '../../playground/src/share.mjs';
 import {DEFAULT_STATE, FILES_MAX, checkedState, fileNameProblem, newFileName, optionWords} from '../../playground/src/state.mjs';
 
@@ -139,11 +139,15 @@ test('line map: a call, an include and a diagnostic, each line to its source lin
   assert.deepEqual(map, [
     a(1), a(2), a(3), a(4), a(4, true), a(4, true), a(4, true), a(5), {path: 'inc/d.inc', line: 1, generated: false},
     a(5, true), a(6), a(6, true), a(7)]);
-  assert.deepEqual(linesBySource(map).get('A.asm\n4'), [3, 4, 5, 6]);
+  const packed = packMap(map);
+  assert.deepEqual(packed.paths, ['A.asm', 'inc/d.inc']);
+  assert.deepEqual(linesFrom(packed, 0, 4), [3, 4, 5, 6]);
+  assert.deepEqual(linesFrom(packed, 1, 1), [8]);
 });
 
 test('line map: none without markers; it stops where the two runs part', () => {
   assert.equal(mapLines(['\tnop'], ['\tnop']), null);
   const map = mapLines(['\tnop', 'X EQU 1 2', '\tDW X'], ['%line 0+1 A.asm', '\tnop', 'X EQU 1 2', '\tDW 0']);
   assert.deepEqual(map, [{path: 'A.asm', line: 1, generated: false}, {path: 'A.asm', line: 2, generated: false}, null]);
+  assert.deepEqual([...packMap(map).path], [0, 0, -1]);
 });
