@@ -245,8 +245,11 @@ function onMarked(msg) {
   showMappedFromSource();
 }
 
+// The worker was ended (a run too long) or failed; a new one is starting,
+// and its "ready" takes the status line, so the notice keeps the reason.
 function onFailed(text) {
   setStatus(text, 'bound');
+  notice(text);
 }
 
 // ---- The output side
