@@ -112,11 +112,11 @@ export function packMap(map) {
   return packed;
 }
 
-// The lines (0-based) of a packed map that came from line of the path
-// numbered pathIndex.
-export function linesFrom(packed, pathIndex, line) {
+// The first lines (0-based), most at most, of a packed map that came from
+// line of the path numbered pathIndex.
+export function linesFrom(packed, pathIndex, line, most = Infinity) {
   const found = [];
-  for (let i = 0; i < packed.path.length; ++i) {
+  for (let i = 0; i < packed.path.length && found.length < most; ++i) {
     if (packed.path[i] === pathIndex && packed.line[i] === line) found.push(i);
   }
   return found;

@@ -17,6 +17,8 @@ const LIMITS = {maxLines: 1000000, maxOutput: 4 * 1024 * 1024};
 const LARGE_WORK_CHARS = 256 * 1024;
 const LARGE_WORK_DELAY_MS = 300;
 const SAVE_DELAY_MS = 300;
+// Marking more lines of the expansion than this costs the page seconds.
+const MARKED_LINES_MAX = 10000;
 const STORAGE_KEY = 'mxp-playground';
 const CONSOLE = '';  // the output tab of the console text
 
@@ -142,27 +144,28 @@ function startRename(i) {
   input.value = files[i].name;
   input.spellcheck = false;
   let done = false;
-  const finish = (commit) => {
+  // Enter keeps the field open on a name that cannot be; leaving it
+  // keeps the old name then.
+  const finish = (commit, insist) => {
     if (done) return;
     const name = input.value.trim();
     if (commit && name !== files[i].name) {
       const problem = fileNameProblem(name, names().filter((_, k) => k !== i));
-      if (problem) {
-        notice(problem);
-        input.focus();
-        return;
+      if (problem) notice(problem);
+      if (problem && insist) return;
+      if (!problem) {
+        files[i].name = name;
+        changed();
       }
-      files[i].name = name;
-      changed();
     }
     done = true;
     renderFileTabs();
   };
   input.onkeydown = (event) => {
-    if (event.key === 'Enter') finish(true);
+    if (event.key === 'Enter') finish(true, true);
     if (event.key === 'Escape') finish(false);
   };
-  input.onblur = () => finish(false);
+  input.onblur = () => finish(true, false);
   tab.replaceChildren(input);
   input.focus();
   input.select();
@@ -303,10 +306,11 @@ function computeLineMap() {
 }
 
 // The lines of the output shown (1-based) that line of the file named
-// came from.
+// came from: the first MARKED_LINES_MAX, enough to see where a block that
+// repeats without end begins.
 function outputLinesFrom(name, line) {
   const pathIndex = lineMap ? lineMap.paths.indexOf(name) : -1;
-  return pathIndex < 0 ? [] : linesFrom(lineMap, pathIndex, line).map((i) => i + 1);
+  return pathIndex < 0 ? [] : linesFrom(lineMap, pathIndex, line, MARKED_LINES_MAX).map((i) => i + 1);
 }
 
 // ---- Lines that map to each other

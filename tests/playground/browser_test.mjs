@@ -6,7 +6,7 @@
 // Usage: node browser_test.mjs SITE_DIR NODE_MODULES SCREENSHOT
 // Exits 77 when Chromium (CHROMIUM, default /usr/bin/chromium), the built
 // site or puppeteer-core is missing, unless MXP_PLAYGROUND_REQUIRED is set,
-// as in CI, where that fails the test.
+// as in CI, where that fails the test. DEBUG=1 prints each failure's stack.
 
 import {existsSync} from 'node:fs';
 import {createRequire} from 'node:module';
@@ -19,7 +19,7 @@ const STEP_TIMEOUT_MS = 20000;
 const TIMING_LOADS = 5;
 // Sanity bounds: the README gives the figures measured on a quiet machine.
 const FIRST_EXPANSION_MAX_MS = 1000;
-const PAGE_STALL_MAX_MS = 400;
+const PAGE_STALL_MAX_MS = 600;
 const HUGE_PASTE_LINES = 200000;  // about 2 MB
 const VIEWPORT = {width: 1100, height: 600};
 const CLICK_INTO_LINE_PX = 24;
@@ -114,12 +114,15 @@ async function tabNames(page) {
   return page.$$eval('#file-tabs .tab-name', (tabs) => tabs.map((t) => t.textContent));
 }
 
-async function clickTab(page, name) {
-  const tabs = await page.$$('#file-tabs .tab-name');
-  for (const tab of tabs) {
-    if ((await tab.evaluate((t) => t.textContent)) === name) return tab.click();
+async function tabOf(page, name) {
+  for (const tab of await page.$$('#file-tabs .tab')) {
+    if ((await tab.$eval('.tab-name', (t) => t.textContent)) === name) return tab;
   }
   throw new Error(`no tab ${name}`);
+}
+
+async function clickTab(page, name, count = 1) {
+  await (await (await tabOf(page, name)).$('.tab-name')).click({count});
 }
 
 // The longest time the page's own thread did not answer while fn ran.
@@ -199,6 +202,24 @@ check('a file added in a tab is included, and its lines lead back to it', async 
   await clickTab(page, 'prog.asm');
 });
 
+check('a file is not renamed to a name taken, and a deleted one comes back with Undo', async ({page}) => {
+  const text = await page.evaluate(() => window.mxpPlayground.outputText());
+  await clickTab(page, 'defs.inc', 2);
+  const input = await waitFor(page, () => document.querySelector('.tab-rename'));
+  await input.evaluate((i) => i.select());
+  await page.keyboard.type('PROG.ASM\n');
+  await noticeHas(page, 'There is a file "PROG.ASM" already.');
+  await page.keyboard.press('Escape');
+  assert(JSON.stringify(await tabNames(page)) === '["prog.asm","defs.inc"]', 'tabs after the clash');
+  await (await (await tabOf(page, 'defs.inc')).$('.tab-delete')).click();
+  await noticeHas(page, 'Deleted defs.inc.');
+  await outputHas(page, "P2000: Can't open include file 'DEFS.INC'");
+  await page.click('#notice-action');
+  await waitFor(page, (t) => window.mxpPlayground.outputText() === t, text);
+  assert(JSON.stringify(await tabNames(page)) === '["prog.asm","defs.inc"]', 'tabs after the undo');
+  await clickTab(page, 'prog.asm');
+});
+
 check('a shared link brings back every file in a fresh browser', async ({page, browser}) => {
   await page.click('#share');
   await noticeHas(page, 'Link');
@@ -230,12 +251,15 @@ check('a source that expands without end stops at the bound, and the page keeps 
   const stall = await longestStall(page, async () => {
     await setSource(page, endless);
     await statusHas(page, 'Stopped after 1,000,000 lines');
+    // The block's closing line marks where its expansion begins.
+    await clickLine(page, 'source', 5);
+    await waitFor(page, () => document.querySelectorAll('#output .cm-mapped').length > 10);
   });
   assert(stall < PAGE_STALL_MAX_MS, `the page stalled ${stall.toFixed(0)} ms`);
   assert(await hooks(page, 'sourceText()') === endless, 'the source as typed');
   await setSource(page, '\tnop\n\tEND\n');
   await statusHas(page, 'Exit status 0.');
-  console.log(`  longest stall while typing it: ${stall.toFixed(0)} ms`);
+  console.log(`  longest stall while it ran and its closing line was marked: ${stall.toFixed(0)} ms`);
 });
 
 check('a huge paste is kept whole and expanded; it is too large for a link, and says so', async ({page}) => {
@@ -330,6 +354,7 @@ try {
     } catch (e) {
       ++failed;
       console.log(`FAIL ${name}\n  ${e.message}`);
+      if (process.env.DEBUG) console.log(e.stack);
     }
   }
 } finally {

@@ -142,6 +142,7 @@ test('line map: a call, an include and a diagnostic, each line to its source lin
   const packed = packMap(map);
   assert.deepEqual(packed.paths, ['A.asm', 'inc/d.inc']);
   assert.deepEqual(linesFrom(packed, 0, 4), [3, 4, 5, 6]);
+  assert.deepEqual(linesFrom(packed, 0, 4, 2), [3, 4]);
   assert.deepEqual(linesFrom(packed, 1, 1), [8]);
 });
 
