@@ -4,7 +4,7 @@
 import {
   createView, cursorLine, diagnosticMarks, goToLine, mappedMarks, markedState, revealLine, sourceState, viewerState,
 } from './editors.mjs';
-import {DEFAULT_STATE, checkedState, fileNameProblem, newFileName, optionWords} from './state.mjs';
+import {DEFAULT_STATE, FILES_MAX, checkedState, fileNameProblem, newFileName, optionWords} from './state.mjs';
 import {LINK_MAX, LINK_PREFIX, decodeState, encodeState} from './share.mjs';
 import {fileNamed, parseDiagnostics, runOutcome} from './diagnostics.mjs';
 import {linesFrom} from './linemap.mjs';
@@ -20,6 +20,7 @@ const SAVE_DELAY_MS = 300;
 // Marking more lines of the expansion than this costs the page seconds.
 const MARKED_LINES_MAX = 10000;
 const STORAGE_KEY = 'mxp-playground';
+const UNREADABLE_KEY = 'mxp-playground-unreadable';
 const CONSOLE = '';  // the output tab of the console text
 
 const $ = (id) => document.getElementById(id);
@@ -172,6 +173,10 @@ function startRename(i) {
 }
 
 function addFile() {
+  if (files.length >= FILES_MAX) {
+    notice(`The playground holds at most ${FILES_MAX} files.`);
+    return;
+  }
   files.push(makeFile(newFileName(names()), ''));
   selectFile(files.length - 1);
   changed();
@@ -415,11 +420,20 @@ function save() {
   }
 }
 
+// The work the browser kept. What cannot be read back is set aside under
+// UNREADABLE_KEY, where the next save does not overwrite it.
 function storedWork() {
+  let raw = null;
   try {
-    const raw = localStorage.getItem(STORAGE_KEY);
+    raw = localStorage.getItem(STORAGE_KEY);
     return raw ? checkedState(JSON.parse(raw)) : null;
-  } catch {
+  } catch (e) {
+    try {
+      if (raw) localStorage.setItem(UNREADABLE_KEY, raw);
+    } catch {
+      // no room: it stays under STORAGE_KEY until the next save
+    }
+    if (raw) notice(`The work this browser kept cannot be read back (${e.message}); it is set aside as "${UNREADABLE_KEY}".`);
     return null;
   }
 }
@@ -527,7 +541,10 @@ async function start() {
   };
   window.addEventListener('beforeunload', (event) => {
     save();
-    if (storageFull) event.preventDefault();
+    if (storageFull) {
+      event.preventDefault();
+      event.returnValue = '';
+    }
   });
   window.addEventListener('hashchange', () => openLink(currentWork()));
 
