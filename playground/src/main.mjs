@@ -4,9 +4,10 @@
 import {
   createView, cursorLine, diagnosticMarks, goToLine, mappedMarks, markedState, revealLine, sourceState, viewerState,
 } from './editors.mjs';
-import {DEFAULT_STATE, FILES_MAX, checkedState, fileNameProblem, newFileName, optionWords} from './state.mjs';
-import {LINK_MAX, LINK_PREFIX, decodeState, encodeState} from './share.mjs';
+import {DEFAULT_STATE, FILES_MAX, fileNameProblem, newFileName, optionWords} from './state.mjs';
 import {fileNamed, parseDiagnostics, runOutcome} from './diagnostics.mjs';
+import {keepWorkOf, openLink, replaceWork, save, scheduleSave, share, storageIsFull, storedWork, workSize} from './keeping.mjs';
+import {notice, setStatus} from './notice.mjs';
 import {linesFrom} from './linemap.mjs';
 import {RunClient} from './run_client.mjs';
 import examples from 'mxp:examples';
@@ -16,11 +17,8 @@ const LIMITS = {maxLines: 1000000, maxOutput: 4 * 1024 * 1024};
 // Larger work is run after a pause in typing, not at every key.
 const LARGE_WORK_CHARS = 256 * 1024;
 const LARGE_WORK_DELAY_MS = 300;
-const SAVE_DELAY_MS = 300;
 // Marking more lines of the expansion than this costs the page seconds.
 const MARKED_LINES_MAX = 10000;
-const STORAGE_KEY = 'mxp-playground';
-const UNREADABLE_KEY = 'mxp-playground-unreadable';
 const CONSOLE = '';  // the output tab of the console text
 
 const $ = (id) => document.getElementById(id);
@@ -40,10 +38,7 @@ let result = null;   // what the newest finished run gave
 let maps = null;     // the map of each output to its source lines (packMap)
 let shown = null;    // the output tab shown: a file's name or CONSOLE
 let lineMap = null;  // the map of the output shown, its paths as tab names
-let previousWork = null;
-let storageFull = false;
 let runTimer = null;
-let saveTimer = null;
 
 function names() {
   return files.map((f) => f.name);
@@ -51,35 +46,6 @@ function names() {
 
 function currentWork() {
   return {files: files.map((f) => ({name: f.name, text: f.state.doc.toString()})), options: $('options').value, include: $('include').value};
-}
-
-function workSize(work) {
-  return work.files.reduce((n, f) => n + f.text.length, 0);
-}
-
-function sizeText(chars) {
-  return chars >= 1024 * 1024 ? `${(chars / (1024 * 1024)).toFixed(1)} MB` : `${Math.ceil(chars / 1024)} KB`;
-}
-
-// ---- Notices and status
-
-function notice(text, action = null) {
-  $('notice-text').textContent = text;
-  const button = $('notice-action');
-  button.hidden = !action;
-  if (action) {
-    button.textContent = action.label;
-    button.onclick = () => {
-      $('notice').hidden = true;
-      action.run();
-    };
-  }
-  $('notice').hidden = false;
-}
-
-function setStatus(text, kind = '') {
-  $('status').textContent = text;
-  $('status').className = kind;
 }
 
 // ---- Files and tabs
@@ -399,118 +365,7 @@ function markDiagnostics() {
   });
 }
 
-// ---- Keeping the work: the browser's storage, links, examples
-
-function scheduleSave() {
-  clearTimeout(saveTimer);
-  saveTimer = setTimeout(save, SAVE_DELAY_MS);
-}
-
-function save() {
-  const work = currentWork();
-  try {
-    localStorage.setItem(STORAGE_KEY, JSON.stringify(work));
-    storageFull = false;
-  } catch {
-    if (!storageFull) {
-      notice(`Your files (${sizeText(workSize(work))}) are too large for this browser's storage: they stay while ` +
-             'this page is open, and the page asks before it is closed. Keep a copy elsewhere.');
-    }
-    storageFull = true;
-  }
-}
-
-// The work the browser kept. What cannot be read back is set aside under
-// UNREADABLE_KEY, where the next save does not overwrite it.
-function storedWork() {
-  let raw = null;
-  try {
-    raw = localStorage.getItem(STORAGE_KEY);
-    return raw ? checkedState(JSON.parse(raw)) : null;
-  } catch (e) {
-    try {
-      if (raw) localStorage.setItem(UNREADABLE_KEY, raw);
-    } catch {
-      // no room: it stays under STORAGE_KEY until the next save
-    }
-    if (raw) notice(`The work this browser kept cannot be read back (${e.message}); it is set aside as "${UNREADABLE_KEY}".`);
-    return null;
-  }
-}
-
-function sameWork(a, b) {
-  return JSON.stringify(a) === JSON.stringify(b);
-}
-
-// Puts other work in place of the current, which can be brought back.
-function replaceWork(next, message) {
-  const current = currentWork();
-  if (sameWork(current, next)) {
-    notice(message);
-    return;
-  }
-  loadWork(next);
-  changed();
-  keepPrevious(current, message);
-}
-
-function keepPrevious(work, message) {
-  if (sameWork(work, DEFAULT_STATE)) {
-    notice(message);
-    return;
-  }
-  previousWork = work;
-  notice(`${message} Your previous work is kept.`, {
-    label: 'Bring it back',
-    run: () => replaceWork(previousWork, 'Your previous work is back.'),
-  });
-}
-
-// The link in the address bar, if any: opened, or a message that says why
-// not, and the work the browser kept is shown instead.
-async function openLink(stored) {
-  const fragment = location.hash;
-  if (!fragment.startsWith(LINK_PREFIX)) return false;
-  try {
-    const linked = await decodeState(fragment);
-    if (!sameWork(linked, currentWork())) {
-      loadWork(linked);
-      changed();
-    }
-    if (stored && !sameWork(stored, linked)) keepPrevious(stored, 'Opened a shared link.');
-    else notice('Opened a shared link.');
-  } catch (e) {
-    notice(`This link cannot be opened: ${e.message}. ` +
-           (stored ? 'Your own work is shown instead, as you left it.' : 'The first example is shown instead.'));
-  }
-  return true;
-}
-
-async function share() {
-  let fragment;
-  try {
-    fragment = await encodeState(currentWork());
-  } catch (e) {
-    notice(`No link: ${e.message}.`);
-    return;
-  }
-  if (fragment.length > LINK_MAX) {
-    notice(`Too large for a link: your files (${sizeText(workSize(currentWork()))}) take ${sizeText(fragment.length)} ` +
-           `in a link, and a link holds ${sizeText(LINK_MAX)}. Share fewer or shorter files.`);
-    return;
-  }
-  history.replaceState(null, '', fragment);
-  const box = $('link');
-  box.value = location.href;
-  box.hidden = false;
-  box.select();
-  try {
-    await navigator.clipboard.writeText(location.href);
-    notice('Link copied: it holds every file and the options.');
-  } catch {
-    notice('The link is in the box beside the button: copy it from there.');
-  }
-}
+// ---- Examples
 
 function fillExamples() {
   const menu = $('examples');
@@ -530,6 +385,7 @@ function fillExamples() {
 // ---- Start
 
 async function start() {
+  keepWorkOf({currentWork, loadWork, changed});
   editor = createView($('source'), sourceState('', () => {}));
   viewer = createView($('output'), viewerState('', onViewerUpdate));
   fillExamples();
@@ -541,7 +397,7 @@ async function start() {
   };
   window.addEventListener('beforeunload', (event) => {
     save();
-    if (storageFull) {
+    if (storageIsFull()) {
       event.preventDefault();
       event.returnValue = '';
     }
