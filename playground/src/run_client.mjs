@@ -9,9 +9,11 @@ export const SUPERSEDE_AFTER_MS = 200;
 export const RUN_TIME_MAX_MS = 10000;
 
 export class RunClient {
-  // handlers: {ready(), result(msg), marked(msg), failed(text)}.
-  constructor(handlers) {
+  // handlers: {ready(), result(msg), marked(msg), failed(text)}; now() the
+  // clock in milliseconds.
+  constructor(handlers, now = () => performance.now()) {
     this.handlers = handlers;
+    this.now = now;
     this.wasm = null;
     this.worker = null;
     this.ready = false;
@@ -21,15 +23,22 @@ export class RunClient {
     this.watchdog = null;
   }
 
-  // Compiles the module; resolves once it is compiled.
+  // Compiles the module and starts a worker; resolves once it is compiled.
   async load(wasmUrl) {
     const response = fetch(wasmUrl);
+    let wasm;
     try {
-      this.wasm = await WebAssembly.compileStreaming(response);
+      wasm = await WebAssembly.compileStreaming(response);
     } catch {
       // A server that does not call it application/wasm.
-      this.wasm = await WebAssembly.compile(await (await fetch(wasmUrl)).arrayBuffer());
+      wasm = await WebAssembly.compile(await (await fetch(wasmUrl)).arrayBuffer());
     }
+    this.start(wasm);
+  }
+
+  // Starts a worker on a compiled module.
+  start(wasm) {
+    this.wasm = wasm;
     this.spawn();
   }
 
@@ -41,10 +50,15 @@ export class RunClient {
     this.worker.postMessage({type: 'init', wasm: this.wasm});
   }
 
-  restart() {
+  // Ends the worker and its run, if any.
+  stop() {
     this.worker.terminate();
     clearTimeout(this.watchdog);
     this.busy = null;
+  }
+
+  restart() {
+    this.stop();
     this.spawn();
   }
 
@@ -57,7 +71,7 @@ export class RunClient {
   submit(job) {
     const id = ++this.lastId;
     this.next = {...job, id};
-    if (this.busy && performance.now() - this.busy.since > SUPERSEDE_AFTER_MS) this.restart();
+    if (this.busy && this.now() - this.busy.since > SUPERSEDE_AFTER_MS) this.restart();
     this.pump();
     return id;
   }
@@ -66,7 +80,7 @@ export class RunClient {
     if (!this.ready || this.busy || !this.next) return;
     const job = this.next;
     this.next = null;
-    this.busy = {id: job.id, since: performance.now()};
+    this.busy = {id: job.id, since: this.now()};
     this.watchdog = setTimeout(() => {
       this.fail(`The run took longer than ${RUN_TIME_MAX_MS / 1000} s and was stopped.`);
     }, RUN_TIME_MAX_MS);

@@ -1,5 +1,6 @@
 // The page's logic that needs no browser: file names, option words, links,
-// mxp's console read back, and the line map on a small run of known shape.
+// mxp's console read back, the line map on a small run of known shape, and
+// the worker's client with a fake worker.
 // Run with node --test.
 
 import assert from 'node:assert/strict';
@@ -7,6 +8,7 @@ import {test} from 'node:test';
 
 import {fileNamed, parseDiagnostics, runOutcome} from '../../playground/src/diagnostics.mjs';
 import {linesFrom, mapLines, packMap, splitLines} from '../../playground/src/linemap.mjs';
+import {RunClient, SUPERSEDE_AFTER_MS} from '../../playground/src/run_client.mjs';
 import {LINK_PREFIX, decodeState, encodeState} from '../../playground/src/share.mjs';
 import {DEFAULT_STATE, FILES_MAX, checkedState, fileNameProblem, newFileName, optionWords} from '../../playground/src/state.mjs';
 
@@ -151,4 +153,94 @@ test('line map: none without markers; it stops where the two runs part', () => {
   const map = mapLines(['\tnop', 'X EQU 1 2', '\tDW X'], ['%line 0+1 A.asm', '\tnop', 'X EQU 1 2', '\tDW 0']);
   assert.deepEqual(map, [{path: 'A.asm', line: 1, generated: false}, {path: 'A.asm', line: 2, generated: false}, null]);
   assert.deepEqual([...packMap(map).path], [0, 0, -1]);
+});
+
+// A worker that records what it is sent and answers when told to.
+class FakeWorker {
+  static made = [];
+  constructor(url) {
+    this.url = url;
+    this.sent = [];
+    this.ended = false;
+    FakeWorker.made.push(this);
+  }
+  postMessage(msg) {
+    this.sent.push(msg);
+  }
+  terminate() {
+    this.ended = true;
+  }
+  answer(msg) {
+    this.onmessage({data: msg});
+  }
+  runs() {
+    return this.sent.filter((m) => m.type === 'run').map((m) => m.args[0]);
+  }
+}
+
+function clientWithFakes(t) {
+  FakeWorker.made = [];
+  globalThis.Worker = FakeWorker;
+  const seen = {results: [], failed: []};
+  const clock = {now: 0};
+  const client = new RunClient({
+    ready: () => {},
+    result: (msg) => seen.results.push(msg.id),
+    marked: () => {},
+    failed: (text) => seen.failed.push(text),
+  }, () => clock.now);
+  client.start({});
+  t.after(() => client.stop());
+  const job = (name) => ({files: [], args: [name], include: null, limits: {}});
+  return {client, seen, clock, job, worker: (i) => FakeWorker.made[i]};
+}
+
+test('run client: a job waits for the worker, and only the newest of those waiting runs', (t) => {
+  const {client, job, worker} = clientWithFakes(t);
+  client.submit(job('a'));
+  const id = client.submit(job('b'));
+  assert.deepEqual(worker(0).runs(), []);
+  worker(0).answer({type: 'ready'});
+  assert.deepEqual(worker(0).runs(), ['b']);
+  assert.equal(worker(0).sent.at(-1).id, id);
+});
+
+test('run client: a job waits for a short run and its map, then runs', (t) => {
+  const {client, seen, clock, job, worker} = clientWithFakes(t);
+  worker(0).answer({type: 'ready'});
+  const first = client.submit(job('a'));
+  clock.now = SUPERSEDE_AFTER_MS / 2;
+  client.submit(job('b'));
+  assert.deepEqual(worker(0).runs(), ['a']);
+  worker(0).answer({type: 'result', id: first});
+  assert.deepEqual(worker(0).runs(), ['a']);
+  worker(0).answer({type: 'marked', id: first, maps: []});
+  assert.deepEqual(worker(0).runs(), ['a', 'b']);
+  assert.deepEqual(seen.results, [first]);
+  assert.equal(FakeWorker.made.length, 1);
+});
+
+test('run client: a newer job ends a run that takes long, in a new worker', (t) => {
+  const {client, clock, job, worker} = clientWithFakes(t);
+  worker(0).answer({type: 'ready'});
+  client.submit(job('endless'));
+  clock.now = SUPERSEDE_AFTER_MS + 1;
+  client.submit(job('fixed'));
+  assert.ok(worker(0).ended);
+  assert.equal(FakeWorker.made.length, 2);
+  assert.equal(worker(1).sent[0].type, 'init');
+  worker(1).answer({type: 'ready'});
+  assert.deepEqual(worker(1).runs(), ['fixed']);
+});
+
+test('run client: a module that fails is told and started again', (t) => {
+  const {client, seen, job, worker} = clientWithFakes(t);
+  worker(0).answer({type: 'ready'});
+  const id = client.submit(job('a'));
+  worker(0).answer({type: 'crash', id, message: 'unreachable'});
+  assert.deepEqual(seen.failed, ['The module failed (unreachable) and was started again.']);
+  assert.ok(worker(0).ended);
+  worker(1).answer({type: 'ready'});
+  client.submit(job('b'));
+  assert.deepEqual(worker(1).runs(), ['b']);
 });
