@@ -1,0 +1,429 @@
+// The playground page: the source files in tabs on the left, what mxp made
+// of them on the right, its diagnostics below, all updated as one types.
+
+import {
+  createView, cursorLine, diagnosticMarks, goToLine, mappedMarks, markedState, revealLine, sourceState, viewerState,
+} from './editors.mjs';
+import {DEFAULT_STATE, FILES_MAX, fileNameProblem, newFileName, optionWords} from './state.mjs';
+import {fileNamed, parseDiagnostics, runOutcome} from './diagnostics.mjs';
+import {keepWorkOf, openLink, replaceWork, save, scheduleSave, share, storageIsFull, storedWork, workSize} from './keeping.mjs';
+import {notice, setStatus} from './notice.mjs';
+import {linesFrom} from './linemap.mjs';
+import {RunClient} from './run_client.mjs';
+import examples from 'mxp:examples';
+
+// The playground's bounds on a run: it stops there like a fatal error.
+const LIMITS = {maxLines: 1000000, maxOutput: 4 * 1024 * 1024};
+// Larger work is run after a pause in typing, not at every key.
+const LARGE_WORK_CHARS = 256 * 1024;
+const LARGE_WORK_DELAY_MS = 300;
+// Marking more lines of the expansion than this costs the page seconds.
+const MARKED_LINES_MAX = 10000;
+const CONSOLE = '';  // the output tab of the console text
+
+const $ = (id) => document.getElementById(id);
+const decoder = new TextDecoder();
+const client = new RunClient({ready: () => setStatus('Module ready.'), result: onResult, marked: onMarked, failed: onFailed});
+
+// The moments the browser test reads: the module compiled, the first
+// expansion shown.
+const timings = {moduleLoaded: null, firstExpansion: null};
+
+let files = [];      // [{name, state}]; the first is the source mxp runs
+let active = 0;      // the file in the editor
+let editor = null;
+let viewer = null;
+let lastId = 0;      // the newest run asked for
+let result = null;   // what the newest finished run gave
+let maps = null;     // the map of each output to its source lines (packMap)
+let shown = null;    // the output tab shown: a file's name or CONSOLE
+let lineMap = null;  // the map of the output shown, its paths as tab names
+let runTimer = null;
+
+function names() {
+  return files.map((f) => f.name);
+}
+
+function currentWork() {
+  return {files: files.map((f) => ({name: f.name, text: f.state.doc.toString()})), options: $('options').value, include: $('include').value};
+}
+
+// ---- Files and tabs
+
+function makeFile(name, text) {
+  const file = {name, state: null};
+  file.state = sourceState(text, (update) => onSourceUpdate(file, update));
+  return file;
+}
+
+function loadWork(work) {
+  files = work.files.map((f) => makeFile(f.name, f.text));
+  $('options').value = work.options;
+  $('include').value = work.include;
+  active = 0;
+  editor.setState(files[0].state);
+  renderFileTabs();
+}
+
+function selectFile(i) {
+  if (i === active) return;
+  active = i;
+  editor.setState(files[i].state);
+  renderFileTabs();
+  showMappedFromSource();
+}
+
+function renderFileTabs() {
+  const bar = $('file-tabs');
+  bar.replaceChildren();
+  files.forEach((file, i) => {
+    const tab = document.createElement('div');
+    tab.className = 'tab' + (i === active ? ' active' : '');
+    const label = document.createElement('button');
+    label.className = 'tab-name';
+    label.textContent = file.name;
+    label.title = (i === 0 ? 'The source that mxp runs. ' : 'A file for %INCLUDE. ') + 'Double-click to rename.';
+    label.onclick = () => selectFile(i);
+    label.ondblclick = () => startRename(i);
+    tab.append(label);
+    if (files.length > 1) {
+      const remove = document.createElement('button');
+      remove.className = 'tab-delete';
+      remove.textContent = '×';
+      remove.title = `Delete ${file.name}`;
+      remove.onclick = () => deleteFile(i);
+      tab.append(remove);
+    }
+    bar.append(tab);
+  });
+  const add = document.createElement('button');
+  add.id = 'add-file';
+  add.textContent = '+';
+  add.title = 'Add a file to include';
+  add.onclick = addFile;
+  bar.append(add);
+}
+
+function startRename(i) {
+  const tab = $('file-tabs').children[i];
+  const input = document.createElement('input');
+  input.className = 'tab-rename';
+  input.value = files[i].name;
+  input.spellcheck = false;
+  let done = false;
+  // Enter keeps the field open on a name that cannot be; leaving it
+  // keeps the old name then.
+  const finish = (commit, insist) => {
+    if (done) return;
+    const name = input.value.trim();
+    if (commit && name !== files[i].name) {
+      const problem = fileNameProblem(name, names().filter((_, k) => k !== i));
+      if (problem) notice(problem);
+      if (problem && insist) return;
+      if (!problem) {
+        files[i].name = name;
+        changed();
+      }
+    }
+    done = true;
+    renderFileTabs();
+  };
+  input.onkeydown = (event) => {
+    if (event.key === 'Enter') finish(true, true);
+    if (event.key === 'Escape') finish(false);
+  };
+  input.onblur = () => finish(true, false);
+  tab.replaceChildren(input);
+  input.focus();
+  input.select();
+}
+
+function addFile() {
+  if (files.length >= FILES_MAX) {
+    notice(`The playground holds at most ${FILES_MAX} files.`);
+    return;
+  }
+  files.push(makeFile(newFileName(names()), ''));
+  selectFile(files.length - 1);
+  changed();
+  startRename(files.length - 1);
+}
+
+function deleteFile(i) {
+  const [removed] = files.splice(i, 1);
+  active = Math.min(active > i ? active - 1 : active, files.length - 1);
+  editor.setState(files[active].state);
+  renderFileTabs();
+  changed();
+  notice(`Deleted ${removed.name}.`, {
+    label: 'Undo',
+    run: () => {
+      files.splice(i, 0, removed);
+      active = i;
+      editor.setState(removed.state);
+      renderFileTabs();
+      changed();
+    },
+  });
+}
+
+// ---- Runs
+
+function changed() {
+  // A link in the address bar no longer tells the work: a reload shows the
+  // work as the browser keeps it.
+  if (location.hash) history.replaceState(null, '', location.pathname + location.search);
+  $('link').hidden = true;
+  clearTimeout(runTimer);
+  const work = currentWork();
+  runTimer = setTimeout(() => run(work), workSize(work) > LARGE_WORK_CHARS ? LARGE_WORK_DELAY_MS : 0);
+  scheduleSave();
+}
+
+function run(work = currentWork()) {
+  const include = work.include.trim();
+  lastId = client.submit({
+    files: work.files,
+    args: [work.files[0].name, ...optionWords(work.options)],
+    include: include === '' ? null : include,
+    limits: LIMITS,
+  });
+}
+
+function onResult(msg) {
+  if (msg.id !== lastId) return;
+  const stderr = decoder.decode(msg.stderr);
+  result = {
+    status: msg.status,
+    stdout: decoder.decode(msg.stdout),
+    stderr,
+    outputs: new Map(msg.files.map(([name, bytes]) => [name, decoder.decode(bytes)])),
+    diagnostics: parseDiagnostics(stderr),
+    ms: msg.ms,
+  };
+  maps = null;
+  lineMap = null;
+  const outcome = runOutcome(result, LIMITS);
+  setStatus(`${outcome.text} ${msg.ms.toFixed(1)} ms.`, outcome.kind);
+  renderOutputTabs();
+  showOutput();
+  renderDiagnostics();
+  markDiagnostics();
+  if (timings.firstExpansion === null) timings.firstExpansion = performance.now();
+}
+
+function onMarked(msg) {
+  if (msg.id !== lastId || !result) return;
+  maps = new Map(msg.maps);
+  computeLineMap();
+  showMappedFromSource();
+}
+
+// The worker was ended (a run too long) or failed; a new one is starting,
+// and its "ready" takes the status line, so the notice keeps the reason.
+function onFailed(text) {
+  setStatus(text, 'bound');
+  notice(text);
+}
+
+// ---- The output side
+
+function renderOutputTabs() {
+  const outputs = [...result.outputs.keys()];
+  if (shown === null || (shown !== CONSOLE && !result.outputs.has(shown))) {
+    shown = outputs.find((n) => /\.mxp$/i.test(n)) ?? outputs[0] ?? CONSOLE;
+  }
+  const bar = $('output-tabs');
+  bar.replaceChildren();
+  for (const name of [...outputs, CONSOLE]) {
+    const tab = document.createElement('button');
+    tab.className = 'tab tab-name' + (name === shown ? ' active' : '');
+    tab.textContent = name === CONSOLE ? 'Console' : name;
+    tab.onclick = () => {
+      shown = name;
+      renderOutputTabs();
+      showOutput();
+      computeLineMap();
+      showMappedFromSource();
+    };
+    bar.append(tab);
+  }
+}
+
+function consoleText() {
+  const parts = [];
+  if (result.stdout) parts.push(result.stdout);
+  if (result.stderr) parts.push(result.stderr + (result.stderr.endsWith('\n') ? '' : '\n'));
+  parts.push(`(exit status ${result.status})\n`);
+  return parts.join('');
+}
+
+// Shows the chosen output, keeping the cursor's line and the scroll.
+function showOutput() {
+  const text = shown === CONSOLE ? consoleText() : result.outputs.get(shown).replace(/\r\n/g, '\n');
+  const scroll = viewer.scrollDOM.scrollTop;
+  const line = cursorLine(viewer.state);
+  viewer.setState(viewerState(text, onViewerUpdate));
+  if (line <= viewer.state.doc.lines) viewer.dispatch({selection: {anchor: viewer.state.doc.line(line).from}});
+  viewer.scrollDOM.scrollTop = scroll;
+}
+
+function computeLineMap() {
+  lineMap = null;
+  if (!result || !maps || shown === CONSOLE || !maps.has(shown)) return;
+  // The markers name files as the run opened them; the tabs as typed.
+  const packed = maps.get(shown);
+  lineMap = {...packed, paths: packed.paths.map((p) => fileNamed(p, names()) ?? p)};
+}
+
+// The lines of the output shown (1-based) that line of the file named
+// came from: the first MARKED_LINES_MAX, enough to see where a block that
+// repeats without end begins.
+function outputLinesFrom(name, line) {
+  const pathIndex = lineMap ? lineMap.paths.indexOf(name) : -1;
+  return pathIndex < 0 ? [] : linesFrom(lineMap, pathIndex, line, MARKED_LINES_MAX).map((i) => i + 1);
+}
+
+// ---- Lines that map to each other
+
+function mappedIn(view, lines) {
+  view.dispatch({effects: mappedMarks.setMarks.of(lines.map((line) => ({line, className: 'cm-mapped'})))});
+}
+
+// The expansion's lines that the cursor's source line became.
+function showMappedFromSource() {
+  if (!viewer) return;
+  const hits = outputLinesFrom(files[active].name, cursorLine(files[active].state));
+  mappedIn(viewer, hits);
+  if (hits.length && !viewer.hasFocus) revealLine(viewer, hits[0]);
+}
+
+// The source line that the cursor's line of the expansion came from, and
+// every line it became.
+function showMappedFromOutput(line) {
+  if (!lineMap || line > lineMap.path.length || lineMap.path[line - 1] < 0) return;
+  const name = lineMap.paths[lineMap.path[line - 1]];
+  const from = lineMap.line[line - 1];
+  const i = files.findIndex((f) => f.name === name);
+  if (i < 0) return;
+  selectFile(i);
+  mappedIn(editor, [from]);
+  revealLine(editor, from);
+  mappedIn(viewer, outputLinesFrom(name, from));
+}
+
+function onSourceUpdate(file, update) {
+  file.state = update.state;
+  if (update.docChanged) changed();
+  // The marks of the other side change after this update.
+  if (update.selectionSet || update.docChanged) {
+    queueMicrotask(() => {
+      if (files[active] !== file) return;
+      mappedIn(editor, []);
+      showMappedFromSource();
+    });
+  }
+}
+
+function onViewerUpdate(update) {
+  if (!update.transactions.some((tr) => tr.isUserEvent('select'))) return;
+  const line = cursorLine(update.state);
+  queueMicrotask(() => showMappedFromOutput(line));
+}
+
+// ---- Diagnostics
+
+function goToDiagnostic(d) {
+  const i = files.findIndex((f) => f.name === fileNamed(d.file, names()));
+  selectFile(i);
+  goToLine(editor, d.line);
+  editor.focus();
+}
+
+function renderDiagnostics() {
+  const list = $('diagnostics');
+  list.replaceChildren();
+  for (const d of result.diagnostics) {
+    const item = document.createElement('li');
+    item.className = d.severity;
+    const button = document.createElement('button');
+    button.textContent = d.text;
+    if (fileNamed(d.file, names()) !== null && d.line > 0) button.onclick = () => goToDiagnostic(d);
+    else button.disabled = true;
+    item.append(button);
+    list.append(item);
+  }
+}
+
+function markDiagnostics() {
+  files.forEach((file, i) => {
+    const lines = result.diagnostics
+        .filter((d) => d.line > 0 && fileNamed(d.file, [file.name]) !== null)
+        .map((d) => ({line: d.line, className: 'cm-diagnostic-' + d.severity, title: d.text}));
+    if (i === active) editor.dispatch({effects: diagnosticMarks.setMarks.of(lines)});
+    else file.state = markedState(file.state, diagnosticMarks, lines);
+  });
+}
+
+// ---- Examples
+
+function fillExamples() {
+  const menu = $('examples');
+  examples.forEach((example, i) => {
+    const option = document.createElement('option');
+    option.value = String(i);
+    option.textContent = example.title;
+    menu.append(option);
+  });
+  menu.onchange = () => {
+    const example = examples[Number(menu.value)];
+    menu.value = '';
+    if (example) replaceWork({files: example.files, options: example.options, include: example.include}, `Example: ${example.title}.`);
+  };
+}
+
+// ---- Start
+
+async function start() {
+  keepWorkOf({currentWork, loadWork, changed});
+  editor = createView($('source'), sourceState('', () => {}));
+  viewer = createView($('output'), viewerState('', onViewerUpdate));
+  fillExamples();
+  $('options').oninput = changed;
+  $('include').oninput = changed;
+  $('share').onclick = share;
+  $('notice-close').onclick = () => {
+    $('notice').hidden = true;
+  };
+  window.addEventListener('beforeunload', (event) => {
+    save();
+    if (storageIsFull()) {
+      event.preventDefault();
+      event.returnValue = '';
+    }
+  });
+  window.addEventListener('hashchange', () => openLink(currentWork()));
+
+  const stored = storedWork();
+  loadWork(stored ?? DEFAULT_STATE);
+  await openLink(stored);
+  setStatus('Loading the module…');
+  await client.load('mxp_play.wasm');
+  timings.moduleLoaded = performance.now();
+  run();
+  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+}
+
+// What the browser test reads.
+window.mxpPlayground = {
+  timings,
+  sourceText: () => files[active].state.doc.toString(),
+  activeFile: () => files[active].name,
+  cursorLine: () => cursorLine(files[active].state),
+  outputText: () => viewer.state.doc.toString(),
+  status: () => $('status').textContent,
+};
+
+start().catch((e) => setStatus(`The playground could not start: ${e.message}`, 'bound'));
