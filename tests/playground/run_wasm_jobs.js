@@ -40,15 +40,21 @@ function consoleOf(run) {
 
 // Checks the map of each expansion file of plainRun: every line that it
 // calls a source line holds that line, and it maps every line unless the
-// run for nasm went another way, as its console shows, or the file was
-// written for an assembler already.
+// run for nasm went another way, as its console shows or as a source that
+// includes its own expansion file makes it, or the file was written for an
+// assembler already.
 function checkLineMap(mapLines, splitLines, files, plainRun, nasmRun) {
   const latin1 = (bytes) => Buffer.from(bytes).toString('latin1');
   // mxp drops the Ctrl-Z that ends a file of MS-DOS.
   const sources = new Map(files.filter((f) => f.data).map(
       (f) => [path.normalize(f.path), splitLines(latin1(f.data).replace(/\x1a+$/, ''))]));
   const marked = new Map(nasmRun.files);
-  const mayPart = consoleOf(plainRun) !== consoleOf(nasmRun);
+  // A source that includes its own expansion file reads, in the run for
+  // nasm, what was written for nasm: the two runs part there.
+  const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  const readsOwnExpansion = [...new Map(plainRun.files).keys()].some((out) => files.some(
+      (f) => f.data && new RegExp(`%INCLUDE\\s+['"<]?${escaped(path.basename(out))}`, 'i').test(latin1(f.data))));
+  const mayPart = readsOwnExpansion || consoleOf(plainRun) !== consoleOf(nasmRun);
   const problems = [];
   let checked = 0;
   let parts = false;
