@@ -36,7 +36,7 @@ namespace {
 const FileCache::Entry* cached_file(Run& run, const std::string& name, int fd, uint64_t length, std::string& host) {
   FileCache& cache = run.in.file_cache;
   if (length > CACHE_FILE_MAX || cache.bytes + length > CACHE_BYTES_MAX) return nullptr;
-  std::vector<uint8_t> bytes(length);
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));  // at most CACHE_FILE_MAX
   int err = 0;
   long got = read_raw(fd, bytes.data(), bytes.size(), err);
   if (got < 0) fatal_err(run, E_READ_FAILED | ERR_TEXT, std::to_string(err).c_str());
