@@ -80,6 +80,7 @@ class Collector final : public RunObserver {
     a_.skipped.push_back({std::string(file), first, last});
   }
   void end_statement(const Place& at) override { a_.end = at; }
+  void line_bound_reached(const Place& at) override { a_.stopped = at; }
 
   // Expansions a fatal error left open end where the file ends.
   void close_all(uint64_t offset) {

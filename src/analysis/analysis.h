@@ -78,7 +78,8 @@ struct Analysis {
   std::vector<ObservedSymbol> symbols;        // every definition, in order: the value in force is the last before a line
   std::vector<ObservedUse> uses;
   std::vector<ObservedSkip> skipped;
-  std::optional<Place> end;  // the END that ended the run
+  std::optional<Place> end;      // the END that ended the run
+  std::optional<Place> stopped;  // where the bound on lines read stopped it
 };
 
 Analysis analyze(const AnalysisInput& input);

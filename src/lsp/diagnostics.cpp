@@ -15,6 +15,7 @@ enum Tag { UNNECESSARY = 1 };
 // Codes from 2000 are errors, from 8000 the fatal error that ended the run.
 constexpr uint16_t FIRST_ERROR_CODE = 2000;
 constexpr uint16_t FIRST_FATAL_CODE = 8000;
+constexpr uint16_t CODE_WRITE_EXPANSION = 8011;
 
 std::string code_text(uint16_t code) {
   char buf[8];
@@ -56,14 +57,22 @@ json end_hint(Context& cx, const std::string& path, const Place& end) {
           {"message", message}};
 }
 
+// The expansion is kept in memory, so a failed write of it (8011) can only
+// be the server's bound on output.
+bool is_output_bound(const ObservedDiagnostic& d) { return d.fatal && d.code == CODE_WRITE_EXPANSION; }
+
 // A run stopped by the server's bounds ends with status 1 and no fatal
-// error of its own: the place is the last expansion started from a file
-// line, where a loop without end most likely is.
+// error of its own: the place is where the bound on lines stopped it, else
+// (the bound on output) the last expansion started from a file line, where
+// a loop without end most likely is.
 std::optional<Place> stopped_at(const RunModel& run) {
   const Analysis& a = run.analysis();
+  if (a.stopped) return a.stopped;
   if (a.status != 1) return std::nullopt;
-  for (const ObservedDiagnostic& d : a.diagnostics)
+  for (const ObservedDiagnostic& d : a.diagnostics) {
+    if (is_output_bound(d)) return d.raised;
     if (d.fatal) return std::nullopt;
+  }
   for (auto e = a.expansions.rbegin(); e != a.expansions.rend(); ++e)
     if (e->depth == 1) return e->at;
   return Place{run.main(), 1};
@@ -78,7 +87,7 @@ json file_diagnostics(Context& cx, const std::string& path) {
   const Analysis& a = run->analysis();
   const TextDocument* doc = cx.ws.text_of(path);
   for (const ObservedDiagnostic& d : a.diagnostics) {
-    if (d.hidden) continue;
+    if (d.hidden || is_output_bound(d)) continue;
     // A fatal error before any line (the command line, the source not
     // found) belongs to the main source's first line.
     const std::string& file = d.raised.file.empty() ? run->main() : d.raised.file;

@@ -35,9 +35,12 @@ constexpr const char* USAGE =
 
 class Inbox {
  public:
-  void push(mxp::lsp::Frame f) {
+  // The frames of one read go in together, so that a request and its
+  // cancellation sent at once are handled in one batch.
+  void push(std::deque<mxp::lsp::Frame>& read) {
     std::lock_guard<std::mutex> lock(mutex_);
-    frames_.push_back(std::move(f));
+    for (mxp::lsp::Frame& f : read) frames_.push_back(std::move(f));
+    read.clear();
     ready_.notify_one();
   }
   void close() {
@@ -74,7 +77,9 @@ void read_input(Inbox& inbox) {
 #endif
     if (n <= 0) break;
     reader.feed(std::string_view(block).substr(0, static_cast<size_t>(n)));
-    while (reader.has_frame()) inbox.push(reader.pop());
+    std::deque<mxp::lsp::Frame> read;
+    while (reader.has_frame()) read.push_back(reader.pop());
+    if (!read.empty()) inbox.push(read);
   }
   inbox.close();
 }

@@ -7,9 +7,19 @@
 #include "state/run.h"
 
 namespace mxp {
+namespace {
+
+// The harness's line bound ends the run as a fatal error does, without a
+// message of its own; an observer is told where.
+[[noreturn, gnu::cold, gnu::noinline]] void stop_at_line_bound(Run& run) {
+  if (run.observer) run.observer->line_bound_reached(current_place(run));
+  throw FatalError{};
+}
+
+}  // namespace
 
 [[gnu::hot]] void next_line(Run& run) {
-  if (run.line_budget && --run.line_budget == 0) throw FatalError{};
+  if (run.line_budget && --run.line_budget == 0) stop_at_line_bound(run);
   expansion_frame& f = run.stack.frame;
   if (f.expanding) {
     const uint8_t* at = read_pos_ptr(run, f.read_pos);

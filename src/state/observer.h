@@ -72,6 +72,10 @@ class RunObserver {
   virtual void lines_skipped(std::string_view /*file*/, uint32_t /*first*/, uint32_t /*last*/) {}
   // The END statement that ended the run.
   virtual void end_statement(const Place& /*at*/) {}
+  // The run was stopped by its bound on lines read (RunLimits::max_lines),
+  // reading the next line after this place. (A bound on output is a failed
+  // write: fatal error 8011, told as a diagnostic.)
+  virtual void line_bound_reached(const Place& /*at*/) {}
 };
 
 }  // namespace mxp

@@ -96,6 +96,24 @@ TEST_F(AnalysisTest, ADocumentLongerThanAReadBlockIsReadToItsEnd) {
   EXPECT_TRUE(a.diagnostics.empty());
 }
 
+TEST_F(AnalysisTest, TheLineBoundIsToldWhereItStoppedTheRun) {
+  AnalysisInput in;
+  in.args = {"-q", main_path};
+  in.documents = {{main_path,
+                   "\tDB\t1\r\n\t%REPT 30000\r\n\t%REPT 30000\r\n\tNOP\r\n\t%ENDREPT\r\n\t%ENDREPT\r\n\tEND\r\n"}};
+  in.limits.max_lines = 1000;
+  Analysis a = analyze(in);
+  EXPECT_EQ(a.status, 1);
+  ASSERT_TRUE(a.stopped.has_value());
+  EXPECT_EQ(a.stopped->file, main_path);
+  EXPECT_EQ(a.stopped->line, 6u) << "inside the outer block, which expands from its closing line";
+  EXPECT_FALSE(a.end.has_value());
+
+  in.limits.max_lines = 0;
+  in.documents = {{main_path, "\tDB\t1\r\n\tEND\r\n"}};
+  EXPECT_FALSE(analyze(in).stopped.has_value());
+}
+
 TEST_F(AnalysisTest, FilesOpenedAndIncludesMissing) {
   Analysis a = run_in_memory();
   ASSERT_EQ(a.files.size(), 2u);
