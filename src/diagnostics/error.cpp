@@ -75,23 +75,12 @@ namespace {
   if (index < 1 || index > ERR_COUNT) return;
   uint16_t code = error_table[index - 1].code;
   if (code >= ERROR_CODE_MIN && code < FATAL_CODE_MIN) ++run.errs.errors_raised;
-  if (run.observer) {
-    ObservedDiagnostic d;
-    d.code = code;
-    format_message(d.message, error_table[index - 1].message, text);
-    d.raised = d.reported = current_place(run);
-    d.hidden = true;
-    run.observer->diagnostic(d);
-  }
+  if (run.observer) observe_diagnostic(run, index, text, {}, true, false);
 }
 
 // The assembler of a TARGET shows a diagnostic at the statement that raised
-// it, which may lie before the line it is reported with.
-[[gnu::noinline]] void note_raised_at(const Run& run, ErrQueue::Slot& slot) {
-  slot.raised_line = run.in.line_no;
-  if (run.in.cur_file) slot.raised_path = run.in.cur_file->host;
-  else slot.raised_path = run.in.cur_name;
-}
+// it, and so does the observer.
+[[gnu::noinline]] void note_raised_at(const Run& run, ErrQueue::Slot& slot) { slot.raised = current_place(run); }
 
 }  // namespace
 
@@ -172,17 +161,22 @@ void print_fatal(Console& console, std::string_view file_name, uint16_t line_no,
   msg.flush();
 }
 
+void observe_diagnostic(Run& run, uint16_t index, const char* text, const Place& raised, bool hidden, bool fatal) {
+  if (index < 1 || index > ERR_COUNT) return;
+  ObservedDiagnostic d;
+  d.code = error_table[index - 1].code;
+  format_message(d.message, error_table[index - 1].message, text);
+  d.reported = current_place(run);
+  d.raised = raised.file.empty() ? d.reported : raised;
+  d.hidden = hidden;
+  d.fatal = fatal;
+  run.observer->diagnostic(d);
+}
+
 void fatal_err(Run& run, uint16_t raise, const char* text) {
   print_fatal(run.console, run.in.cur_name, run.in.line_no, raise, text);
-  uint16_t index = raise & ERR_INDEX_MASK;
-  if (run.observer && index >= 1 && index <= ERR_COUNT) {
-    ObservedDiagnostic d;
-    d.code = error_table[index - 1].code;
-    format_message(d.message, error_table[index - 1].message, (raise & ERR_TEXT) ? text : nullptr);
-    d.raised = d.reported = current_place(run);
-    d.fatal = true;
-    run.observer->diagnostic(d);
-  }
+  if (run.observer)
+    observe_diagnostic(run, raise & ERR_INDEX_MASK, (raise & ERR_TEXT) ? text : nullptr, {}, false, true);
   throw FatalError{};
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "state/place.h"
+
 namespace mxp {
 
 struct Run;
@@ -92,10 +94,9 @@ struct ErrQueue {
   struct Slot {
     uint16_t index;               // error index
     char text[ERR_TEXT_MAX + 1];  // text argument, zero-terminated
-    // For a TARGET: the file and line in hand when it was raised, where the
-    // assembler shows it (empty path: before any file was open).
-    uint16_t raised_line;
-    std::string raised_path;
+    // With a TARGET or an observer: the place in hand when it was raised,
+    // which may lie before the line it is reported with.
+    Place raised;
   };
   uint8_t count = 0;
   Slot slots[ERR_QUEUE_SLOTS] = {};
@@ -113,6 +114,10 @@ struct FatalError {};
 
 // Holds a diagnostic for the line in hand; reported by flush_errs.
 void queue_err(Run& run, uint16_t raise, const char* text = nullptr);
+
+// Tells the run's observer of a diagnostic raised at `raised` (an empty
+// file: where the run is now) and reported, if at all, where the run is now.
+void observe_diagnostic(Run& run, uint16_t index, const char* text, const Place& raised, bool hidden, bool fatal);
 
 // Prints a fatal error on the standard error stream and unwinds the run.
 [[noreturn]] void fatal_err(Run& run, uint16_t raise, const char* text = nullptr);

@@ -8,18 +8,6 @@
 #include "state/run.h"
 
 namespace mxp {
-namespace {
-
-void tell_observer(Run& run, uint16_t code, std::string_view said, const ErrQueue::Slot& slot) {
-  ObservedDiagnostic d;
-  d.code = code;
-  d.message = said.substr(said.find(": ") + 2);
-  d.reported = current_place(run);
-  d.raised = slot.raised_path.empty() ? d.reported : Place{slot.raised_path, slot.raised_line};
-  run.observer->diagnostic(d);
-}
-
-}  // namespace
 
 void flush_errs(Run& run) {
   ErrQueue& q = run.errs;
@@ -33,14 +21,14 @@ void flush_errs(Run& run) {
     if (e.code >= ERROR_CODE_MIN && e.code < FATAL_CODE_MIN) ++q.errors_raised;
     std::string said = "P" + std::to_string(e.code) + ": ";
     format_message(said, e.message, q.slots[i].text);
-    if (run.observer) tell_observer(run, e.code, said, q.slots[i]);
+    if (run.observer) observe_diagnostic(run, q.slots[i].index, q.slots[i].text, q.slots[i].raised, false, false);
     std::string line = run.in.cur_name + ":" + std::to_string(run.in.line_no) + " " + severity(e.code) + " " + said;
     if (run.out.is_open()) {
       // For a TARGET the assembler itself prints the message, at the line
       // that raised it.
       std::string file_line;
       if (run.target.kind == Target::NONE) file_line = "-----> " + line + "\r\n";
-      else append_target_diagnostic(run, e.code, said, q.slots[i].raised_line, q.slots[i].raised_path, file_line);
+      else append_target_diagnostic(run, e.code, said, q.slots[i].raised, file_line);
       if (!out_put(run, file_line.data(), file_line.size())) {
         line += "\n";
         run.console.err(line);

@@ -124,11 +124,11 @@ void write_target_liston(Run& run) {
   if (t.open_frames > 0 && --t.open_frames == 0) write_marker(run, run.in.line_no, 1, current_path(run));
 }
 
-void append_target_diagnostic(const Run& run, uint16_t code, std::string_view message, uint16_t raised_line,
-                              std::string_view raised_path, std::string& out) {
+void append_target_diagnostic(const Run& run, uint16_t code, std::string_view message, const Place& raised,
+                              std::string& out) {
   bool error = code >= ERROR_CODE_MIN;
-  if (raised_path.empty()) append_marker(out, run.in.line_no, 0, current_path(run));
-  else append_marker(out, raised_line, 0, raised_path);
+  if (raised.file.empty()) append_marker(out, run.in.line_no, 0, current_path(run));
+  else append_marker(out, static_cast<uint16_t>(raised.line), 0, raised.file);
   if (run.target.kind == Target::NASM) {
     out += error ? "%error " : "%warning ";
     out += nasm_string(message);

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "state/place.h"
+
 namespace mxp {
 
 struct Run;
@@ -59,8 +61,8 @@ void write_target_liston(Run& run);
 // The lines that make the assembler print a diagnostic ("P2017: Division by
 // zero") at the file and line where it was raised (an empty path: the
 // current ones), then resume the current file's numbering: appended to out.
-void append_target_diagnostic(const Run& run, uint16_t code, std::string_view message, uint16_t raised_line,
-                              std::string_view raised_path, std::string& out);
+void append_target_diagnostic(const Run& run, uint16_t code, std::string_view message, const Place& raised,
+                              std::string& out);
 
 // The message as a nasm string: in double quotes, or, when it holds a
 // double quote or a control character, in backquotes with escapes.

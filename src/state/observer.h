@@ -2,10 +2,8 @@
 // builds its picture of a program from these events. A run without an
 // observer (mxp itself) pays one test of a null pointer per event site.
 //
-// A place is a file, by the path the host opened (the name as written while
-// no file of it is open), and a line in it, 1-based. Inside an expansion the
-// line is the file line that started it, as in mxp's own reports. Columns
-// are byte offsets into the line, 0-based.
+// Places are as state/place.h says; columns are byte offsets into the line,
+// 0-based.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +11,9 @@
 #include <string_view>
 #include <vector>
 
-namespace mxp {
+#include "state/place.h"
 
-struct Place {
-  std::string file;
-  uint32_t line = 0;
-};
+namespace mxp {
 
 enum class BlockKind : uint8_t { MACRO, REPT, FOR, IF, SWITCH };
 
