@@ -1,24 +1,16 @@
 #include "analysis/analysis.h"
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "input/documents.h"
+#include "platform/letter_case.h"
 #include "platform/paths.h"
 
 namespace mxp {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 class Documents final : public DocumentSet {
  public:

@@ -1,11 +1,11 @@
 #include "driver/flags.h"
 
-#include <cctype>
 
 #include "diagnostics/error.h"
 #include "driver/options.h"
 #include "driver/usage.h"
 #include "input/lexemes.h"
+#include "platform/letter_case.h"
 #include "platform/paths.h"
 #include "state/run.h"
 
@@ -37,8 +37,7 @@ bool define_flag_symbol(Run& run, std::string_view v) {
     text += ',';
     text += v.substr(name_end + 1);
   }
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  run.opt.define = text;
+  run.opt.define = upper(text);
   define_option_symbol(run, run.opt.define);
   return true;
 }

@@ -1,23 +1,17 @@
 #include "driver/options.h"
 
 #include <array>
-#include <cctype>
 
 #include "diagnostics/error.h"
 #include "driver/usage.h"
 #include "input/lexemes.h"
 #include "output/target.h"
+#include "platform/letter_case.h"
 #include "platform/paths.h"
 #include "state/run.h"
 
 namespace mxp {
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool is_blank(char c) { return c == ' '; }
 

@@ -1,19 +1,12 @@
 #include "lsp/framing.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
+
+#include "platform/letter_case.h"
 
 namespace mxp::lsp {
 namespace {
-
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);

@@ -5,22 +5,13 @@
 
 #include "diagnostics/error.h"
 #include "output/writer.h"
+#include "platform/letter_case.h"
 #include "state/run.h"
 
 namespace mxp {
 namespace {
 
 constexpr size_t MARKER_HEAD_MAX = 24;  // "%line 65535+1 "
-
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != b[i]) return false;
-  }
-  return true;
-}
 
 // Bytes that may end or break a line for the assembler; a tab is a blank.
 bool is_control(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }

@@ -3,7 +3,8 @@
 #include "platform/paths.h"
 
 #include <array>
-#include <cctype>
+
+#include "platform/letter_case.h"
 
 namespace mxp {
 namespace {
@@ -59,10 +60,9 @@ std::string host_path(std::string_view dos_path) {
 std::string device_name(std::string_view name) {
   static constexpr std::array<std::string_view, 10> devices = {"AUX", "COM1", "COM2", "CON",  "LST",
                                                                "PRN", "LPT1", "LPT2", "LPT3", "NUL"};
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string capitals = upper(name);
   for (std::string_view d : devices)
-    if (upper == d) return upper;
+    if (capitals == d) return capitals;
   return {};
 }
 
