@@ -1,6 +1,5 @@
 #include "driver/flags.h"
 
-
 #include "diagnostics/error.h"
 #include "driver/options.h"
 #include "driver/usage.h"
@@ -28,10 +27,11 @@ void set_depfile(Run& run, CommandLine&, std::string_view v) { run.opt.depfile =
 void set_depfile_beside(Run&, CommandLine& line, std::string_view) { line.depfile_beside_output = true; }
 
 // NAME or NAME=VALUE, defined as DEFINE defines NAME,VALUE.
-bool define_flag_symbol(Run& run, std::string_view v) {
+void define_symbol(Run& run, CommandLine&, std::string_view v) {
   size_t name_end = 0;
   while (name_end < v.size() && has_flag(static_cast<uint8_t>(v[name_end]), CF_IDENT)) ++name_end;
-  if (name_end == 0 || (name_end < v.size() && v[name_end] != '=')) return false;
+  if (name_end == 0 || (name_end < v.size() && v[name_end] != '='))
+    fatal_err(run, E_OPTION_VALUE | ERR_TEXT, "-D");
   std::string text(v.substr(0, name_end));
   if (name_end < v.size()) {
     text += ',';
@@ -39,10 +39,7 @@ bool define_flag_symbol(Run& run, std::string_view v) {
   }
   run.opt.define = upper(text);
   define_option_symbol(run, run.opt.define);
-  return true;
 }
-
-void define_symbol(Run& run, CommandLine&, std::string_view v);
 
 }  // namespace
 
@@ -80,10 +77,6 @@ constexpr bool help_fits_the_usage_line() {
 }
 
 static_assert(help_fits_the_usage_line());
-
-void define_symbol(Run& run, CommandLine&, std::string_view v) {
-  if (!define_flag_symbol(run, v)) fatal_err(run, E_OPTION_VALUE | ERR_TEXT, "-D");
-}
 
 bool is_flag_word(std::string_view word) { return word.size() > 0 && word[0] == '-'; }
 
