@@ -76,6 +76,16 @@ void record_read(Run& run, const std::string& host) {
   if (run.in.record_files && run.in.files_seen.insert(host).second) run.in.files_read.push_back(host);
 }
 
+// A file whose bytes are in memory already: a cached file or a document.
+SourceFile* open_in_memory(Run& run, const uint8_t* bytes, size_t size, std::string host) {
+  record_read(run, host);
+  SourceFile* f = new_source(run, size);
+  f->mem = bytes;
+  f->host = std::move(host);
+  read_file(run, f);
+  return f;
+}
+
 }  // namespace
 
 void record_missing(Run& run, const std::string& name) { record_read(run, host_path(name)); }
@@ -83,14 +93,8 @@ void record_missing(Run& run, const std::string& name) { record_read(run, host_p
 SourceFile* open_source(Run& run, const std::string& name) {
   if (run.documents) {
     std::string host;
-    if (const std::string* text = run.documents->find(name, host)) {
-      record_read(run, host);
-      SourceFile* f = new_source(run, text->size());
-      f->mem = reinterpret_cast<const uint8_t*>(text->data());
-      f->host = std::move(host);
-      read_file(run, f);
-      return f;
-    }
+    if (const std::string* text = run.documents->find(name, host))
+      return open_in_memory(run, reinterpret_cast<const uint8_t*>(text->data()), text->size(), std::move(host));
   }
   const FileCache::Entry* kept = nullptr;
   if (auto it = run.in.file_cache.files.find(name); it != run.in.file_cache.files.end()) {
@@ -118,12 +122,7 @@ SourceFile* open_source(Run& run, const std::string& name) {
       return f;
     }
   }
-  record_read(run, kept->host);
-  SourceFile* f = new_source(run, kept->bytes.size());
-  f->mem = kept->bytes.data();
-  f->host = kept->host;
-  read_file(run, f);
-  return f;
+  return open_in_memory(run, kept->bytes.data(), kept->bytes.size(), kept->host);
 }
 
 void read_file(Run& run, SourceFile* f) {
