@@ -40,7 +40,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int mxp_play_run(const char* args_block, uint32_
     mxp::RunLimits limits;
     limits.max_output = static_cast<uint64_t>(max_output);
     limits.max_lines = static_cast<uint64_t>(max_lines);
-    return mxp::run_mxp(split_words(args_block, args_size), include, console, limits);
+    return mxp::run_mxp(split_words(args_block, args_size), include, console, limits).status;
   } catch (const std::bad_alloc&) {
     mxp::print_fatal(console, {}, 0, mxp::E_OUT_OF_MEMORY);
     return 1;

@@ -74,13 +74,16 @@ namespace {
 [[gnu::noinline]] void count_hidden(Run& run, uint16_t index, const char* text) {
   if (index < 1 || index > ERR_COUNT) return;
   uint16_t code = error_table[index - 1].code;
-  if (code >= ERROR_CODE_MIN && code < FATAL_CODE_MIN) ++run.errs.errors_raised;
+  if (counts_as_error(code)) ++run.errs.errors_raised;
   if (run.observer) observe_diagnostic(run, index, text, {}, true, false);
 }
 
 // The assembler of a TARGET shows a diagnostic at the statement that raised
 // it, and so does the observer.
-[[gnu::noinline]] void note_raised_at(const Run& run, ErrQueue::Slot& slot) { slot.raised = current_place(run); }
+[[gnu::noinline]] void note_raised_at(const Run& run, ErrQueue::Slot& slot) {
+  slot.raised = current_place(run);
+  if (run.observer) run.observer->diagnostic_queued();
+}
 
 }  // namespace
 
@@ -139,7 +142,7 @@ class FatalText {
 
 }  // namespace
 
-void print_fatal(Console& console, std::string_view file_name, uint16_t line_no, uint16_t raise, const char* text) {
+void print_fatal(Console& console, std::string_view file_name, uint32_t line_no, uint16_t raise, const char* text) {
   uint16_t index = raise & ERR_INDEX_MASK;
   if (index == 0 || index > ERR_COUNT) {
     console.err("Internal Error: Illegal errcode in fatal_err()\n");
@@ -161,7 +164,8 @@ void print_fatal(Console& console, std::string_view file_name, uint16_t line_no,
   msg.flush();
 }
 
-void observe_diagnostic(Run& run, uint16_t index, const char* text, const Place& raised, bool hidden, bool fatal) {
+void observe_diagnostic(Run& run, uint16_t index, const char* text, const Place& raised, bool hidden, bool fatal,
+                        uint64_t offset) {
   if (index < 1 || index > ERR_COUNT) return;
   ObservedDiagnostic d;
   d.code = error_table[index - 1].code;
@@ -170,10 +174,13 @@ void observe_diagnostic(Run& run, uint16_t index, const char* text, const Place&
   d.raised = raised.file.empty() ? d.reported : raised;
   d.hidden = hidden;
   d.fatal = fatal;
+  d.offset = offset;
   run.observer->diagnostic(d);
 }
 
 void fatal_err(Run& run, uint16_t raise, const char* text) {
+  uint16_t index = raise & ERR_INDEX_MASK;
+  if (index >= 1 && index <= ERR_COUNT) run.fatal_code = error_table[index - 1].code;
   print_fatal(run.console, run.in.cur_name, run.in.line_no, raise, text);
   if (run.observer)
     observe_diagnostic(run, raise & ERR_INDEX_MASK, (raise & ERR_TEXT) ? text : nullptr, {}, false, true);

@@ -106,8 +106,19 @@ struct ErrQueue {
 constexpr uint16_t ERROR_CODE_MIN = 2000;  // lower codes are warnings
 constexpr uint16_t FATAL_CODE_MIN = 8000;
 
+// The class of a code: the one place that says which codes are warnings,
+// errors and fatal errors.
+enum class Severity : uint8_t { WARNING, ERROR, FATAL };
+constexpr Severity severity_of(uint16_t code) {
+  return code >= FATAL_CODE_MIN ? Severity::FATAL : code >= ERROR_CODE_MIN ? Severity::ERROR : Severity::WARNING;
+}
+// Errors count for STRICT; fatal errors end the run instead.
+constexpr bool counts_as_error(uint16_t code) { return severity_of(code) == Severity::ERROR; }
+
 // The word a report prints after the line number, padded to one width.
-constexpr const char* severity(uint16_t code) { return code >= ERROR_CODE_MIN ? "Error  " : "Warning"; }
+constexpr const char* severity(uint16_t code) {
+  return severity_of(code) == Severity::WARNING ? "Warning" : "Error  ";
+}
 
 // Thrown by fatal_err; the top of the run catches it and ends with status 1.
 struct FatalError {};
@@ -116,8 +127,10 @@ struct FatalError {};
 void queue_err(Run& run, uint16_t raise, const char* text = nullptr);
 
 // Tells the run's observer of a diagnostic raised at `raised` (an empty
-// file: where the run is now) and reported, if at all, where the run is now.
-void observe_diagnostic(Run& run, uint16_t index, const char* text, const Place& raised, bool hidden, bool fatal);
+// file: where the run is now) and reported, if at all, where the run is now:
+// in the expansion file at `offset`, when written there.
+void observe_diagnostic(Run& run, uint16_t index, const char* text, const Place& raised, bool hidden, bool fatal,
+                        uint64_t offset = 0);
 
 // Prints a fatal error on the standard error stream and unwinds the run.
 [[noreturn]] void fatal_err(Run& run, uint16_t raise, const char* text = nullptr);
@@ -125,7 +138,7 @@ void observe_diagnostic(Run& run, uint16_t index, const char* text, const Place&
 // Prints the message of a fatal error, with the file part when file_name is
 // not empty. It allocates nothing, so that it can report running out of
 // memory; main uses it for failures outside a run.
-void print_fatal(Console& console, std::string_view file_name, uint16_t line_no, uint16_t raise,
+void print_fatal(Console& console, std::string_view file_name, uint32_t line_no, uint16_t raise,
                  const char* text = nullptr);
 
 // Appends a message format filled with its text argument to out.

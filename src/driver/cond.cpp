@@ -25,6 +25,7 @@ bool is_if_opener(uint16_t t) { return statement_flags(t) & STMT_IF; }
 // An END met while skipping ends the run; it is written as END is.
 void end_in_skip(Run& run, uint16_t err) {
   run.end_seen = true;
+  if (run.observer) run.observer->block_unclosed();
   queue_err(run, err);
   finish_line(run);
   write_end_line(run);
@@ -121,13 +122,15 @@ class SkippedLines {
 // Runs skip(), telling the observer what it skipped; without one, the
 // skipping costs one test more.
 template <class Skip>
-void skipping(Run& run, Skip skip) {
+void skipping(Run& run, BlockKind kind, Skip skip) {
   if (!run.observer) [[likely]] {
     skip();
     return;
   }
   SkippedLines skipped(run);
+  run.observer->block_opened(kind, {});
   skip();
+  run.observer->block_closed();
   skipped.told(run);
 }
 
@@ -177,7 +180,7 @@ void if_statement(Run& run, uint16_t token) {
   if (scan_token(run) != TOK_EOS) queue_err(run, W_JUNK);
   finish_statement(run);
   if (!test)
-    skipping(run, [&run] {
+    skipping(run, BlockKind::IF, [&run] {
       while (skip_if_block(run, true)) {
       }
     });
@@ -187,7 +190,7 @@ void if_statement(Run& run, uint16_t token) {
 // %ELSE or %ELSEIF after the chosen branch: skip to the matching %ENDIF.
 void else_statement(Run& run) {
   finish_statement(run);
-  skipping(run, [&run] { skip_if_block(run, false); });
+  skipping(run, BlockKind::IF, [&run] { skip_if_block(run, false); });
 }
 
 void endif_statement(Run& run) { finish_statement(run); }
@@ -196,13 +199,13 @@ void endif_statement(Run& run) { finish_statement(run); }
 void switch_statement(Run& run) {
   uint16_t selector = eval_cond(run);
   finish_statement(run);
-  skipping(run, [&run, selector] { skip_switch(run, selector, false); });
+  skipping(run, BlockKind::SWITCH, [&run, selector] { skip_switch(run, selector, false); });
 }
 
 // %CASE or %DEFAULT after the chosen case: skip past the matching %ENDSW.
 void case_statement(Run& run) {
   finish_statement(run);
-  skipping(run, [&run] { skip_switch(run, 0, true); });
+  skipping(run, BlockKind::SWITCH, [&run] { skip_switch(run, 0, true); });
 }
 
 void endsw_statement(Run& run) { finish_statement(run); }

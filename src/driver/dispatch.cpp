@@ -120,6 +120,7 @@ void include_statement(Run& run) {
     queue_err(run, E_OPEN_INCLUDE | ERR_TEXT, tried.c_str());
   } else {
     run.in.line_no = 0;
+    run.in.cur_file->number = run.in.files_opened++;
     if (run.observer)
       run.observer->file_opened(run.in.cur_name, run.in.cur_file->host, statement, run.in.includes.top + 1);
     write_include_opened(run);

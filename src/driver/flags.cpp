@@ -38,7 +38,7 @@ void define_symbol(Run& run, CommandLine&, std::string_view v) {
     text += v.substr(name_end + 1);
   }
   run.opt.define = upper(text);
-  define_option_symbol(run, run.opt.define);
+  define_option_symbol(run, run.opt.define, "-D " + std::string(v));
 }
 
 }  // namespace

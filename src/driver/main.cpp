@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
 #ifdef MXP_GENERAL_PATHS_ONLY
     limits.fast_paths = false;  // the tests' build that takes no shortcut
 #endif
-    return mxp::run_mxp(args, std::getenv("INCLUDE"), console, limits);
+    return mxp::run_mxp(args, std::getenv("INCLUDE"), console, limits).status;
   } catch (const std::bad_alloc&) {
     mxp::print_fatal(console, {}, 0, mxp::E_OUT_OF_MEMORY);
     return 1;

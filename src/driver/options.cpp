@@ -103,7 +103,7 @@ const OptionRow* parse_option(Run& run, std::string_view word) {
       run.opt.*row.text = value;
       if (row.text == &Options::define) {
         run.opt.define = upper(run.opt.define);
-        define_option_symbol(run, run.opt.define);
+        define_option_symbol(run, run.opt.define, word);
       }
     }
     return &row;
@@ -130,7 +130,7 @@ std::string option_default(const OptionRow& row) {
   return text.empty() ? "empty" : text;
 }
 
-void define_option_symbol(Run& run, const std::string& text) {
+void define_option_symbol(Run& run, const std::string& text, std::string_view given) {
   const auto* p = reinterpret_cast<const uint8_t*>(text.c_str());
   // A value that does not start with a name defines nothing.
   if (!has_flag(*p, CF_IDENT)) return;
@@ -148,7 +148,7 @@ void define_option_symbol(Run& run, const std::string& text) {
   if (!sym) sym = run.names.add_sym(name.c_str());
   sym->value = value;
   sym->flags = SYM_EQU;
-  if (run.observer) run.observer->symbol_defined(name, value, true, false, {});  // the command line's
+  if (run.observer) run.observer->option_symbol(name, value, given);
 }
 
 std::string make_mxp_name(std::string_view base, std::string_view default_ext, std::string_view spec) {

@@ -49,7 +49,7 @@ void check_option_choices(Run& run);
 std::string option_default(const OptionRow& row);
 
 // Defines the symbol of a DEFINE value: NAME or NAME,number.
-void define_option_symbol(Run& run, const std::string& text);
+void define_option_symbol(Run& run, const std::string& text, std::string_view given = {});
 
 // The expansion path from the source's base name, the default extension and
 // the MACFILE value.

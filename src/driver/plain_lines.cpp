@@ -77,9 +77,11 @@ uint64_t pass_file_lines(Run& run, uint64_t most) {
     ++lines;
   }
   if (p == start) return 0;
+  if (run.observer) [[unlikely]]
+    run.observer->file_lines(f->number, in.line_no + 1, static_cast<uint32_t>(lines), start, output_offset(run));
   write_plain_lines(run, start, p);
   f->pos = p;
-  in.line_no = static_cast<uint16_t>(in.line_no + lines);
+  in.line_no = static_cast<uint32_t>(in.line_no + lines);
   return lines;
 }
 
@@ -94,7 +96,8 @@ uint64_t pass_file_lines(Run& run, uint64_t most) {
 // Returns the number of lines passed, at most most.
 uint64_t pass_body_lines(Run& run, uint64_t most) {
   OutputBlock& b = run.out_block;
-  if (b.size == 0 || !plain_modes(run)) return 0;
+  // An observer is told of every body line: they take next_line's way.
+  if (b.size == 0 || !plain_modes(run) || run.observer) return 0;
   expansion_frame& f = run.stack.frame;
   bool hide_comments = run.expansion_depth > 0 && !run.opt.showcomments;
   const BodyPlan* plan = f.kind == FRAME_MACRO ? run.plans.find(f.read_pos.body) : nullptr;

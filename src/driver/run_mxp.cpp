@@ -104,6 +104,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   if (!run.opt.quiet)
     run.console.out("\nPreprocessing  : " + run.in.cur_name + "\nMacro expansion: " + run.out_name + "\n\n");
   if (!run.in.cur_file) fatal_err(run, E_OPEN_INPUT | ERR_TEXT, run.in.cur_name.c_str());
+  run.in.cur_file->number = run.in.files_opened++;
   if (run.observer) run.observer->file_opened(run.in.cur_name, run.in.cur_file->host, {}, 0);
   if (in_memory) {
     run.out.create_in_memory(in_memory);  // and no dependency file either
@@ -126,6 +127,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   if (run.opt.verbose) run.console.out(PROGRESS_NOTICE);
 
   statement_loop(run);
+  run.end_place = current_place(run);
 
   run.release_file(run.in.cur_file);
   run.in.cur_file = nullptr;
@@ -139,8 +141,8 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
 
 }  // namespace
 
-int run_mxp(const std::vector<std::string>& args, const char* include_env, Console& console, const RunLimits& limits,
-            const RunHooks& hooks) {
+RunOutcome run_mxp(const std::vector<std::string>& args, const char* include_env, Console& console,
+                   const RunLimits& limits, const RunHooks& hooks) {
   Run run(console);
   run.observer = hooks.observer;
   run.documents = hooks.documents;
@@ -150,18 +152,30 @@ int run_mxp(const std::vector<std::string>& args, const char* include_env, Conso
   // Under a bound the file is fed in its own buffer's steps, so that the
   // bound falls where it always has.
   if (limits.max_output) run.out_block.wanted = OutputFile::BUFFER_SIZE;
+  RunOutcome outcome;
   try {
     try {
-      return preprocess(run, args, include_env, hooks.expansion);
+      outcome.status = preprocess(run, args, include_env, hooks.expansion);
+      outcome.place = std::move(run.end_place);
+      return outcome;
     } catch (const std::bad_alloc&) {
       fatal_err(run, E_OUT_OF_MEMORY);
     }
   } catch (const FatalError&) {
+    outcome.status = 1;
+    outcome.place = current_place(run);
+    if (run.stopped_at_line_bound) {
+      outcome.end = RunEnd::LINE_BOUND;
+    } else {
+      outcome.code = run.fatal_code;
+      outcome.end = outcome.code == error_table[E_WRITE_OUTPUT - 1].code && run.out.over_limit() ? RunEnd::OUTPUT_BOUND
+                                                                                                : RunEnd::FATAL;
+    }
     // Keep what was written; a second failure changes nothing.
     flush_output(run);
     run.out.close();
-    return 1;
   }
+  return outcome;
 }
 
 }  // namespace mxp

@@ -16,8 +16,9 @@ struct InputState {
   // Current file.
   std::string cur_name;  // as diagnostics print it
   SourceFile* cur_file = nullptr;
-  uint16_t line_no = 0;   // wraps at 65536, as the listing does
+  uint32_t line_no = 0;   // counts past 65535: a long file's diagnostics name their own line
   IncludeStack includes;  // files suspended by %INCLUDE
+  uint32_t files_opened = 0;
   FileCache file_cache;
   std::vector<SourceFile*> open_files;  // released at the end of the run
   bool record_files = false;            // set when a dependency file is wanted

@@ -30,6 +30,7 @@ struct SourceFile {
   uint64_t left = 0;                 // bytes of the file not read yet
   const uint8_t* mem = nullptr;      // the file's bytes when it is read from memory
   std::string host;                  // the path the host opened, for line markers
+  uint32_t number = 0;               // files are numbered in the order opened, from 0
 
   uint8_t* data() const { return area + 1; }
   // True once every line of the buffer has been delivered. The mark is found
@@ -66,7 +67,7 @@ struct FileCache {
 struct IncludeEntry {
   std::string entry_name;  // saved cur_name
   SourceFile* entry_file = nullptr;
-  uint16_t entry_line = 0;  // number of the %INCLUDE line
+  uint32_t entry_line = 0;  // number of the %INCLUDE line
 };
 
 struct IncludeStack {

@@ -59,7 +59,7 @@ json end_hint(Context& cx, const std::string& path, const Place& end) {
 
 // The expansion is kept in memory, so a failed write of it (8011) can only
 // be the server's bound on output.
-bool is_output_bound(const ObservedDiagnostic& d) { return d.fatal && d.code == CODE_WRITE_EXPANSION; }
+bool is_output_bound(const ReportedDiagnostic& d) { return d.fatal && d.code == CODE_WRITE_EXPANSION; }
 
 // A run stopped by the server's bounds ends with status 1 and no fatal
 // error of its own: the place is where the bound on lines stopped it, else
@@ -69,7 +69,7 @@ std::optional<Place> stopped_at(const RunModel& run) {
   const Analysis& a = run.analysis();
   if (a.stopped) return a.stopped;
   if (a.status != 1) return std::nullopt;
-  for (const ObservedDiagnostic& d : a.diagnostics) {
+  for (const ReportedDiagnostic& d : a.diagnostics) {
     if (is_output_bound(d)) return d.raised;
     if (d.fatal) return std::nullopt;
   }
@@ -86,7 +86,7 @@ json file_diagnostics(Context& cx, const std::string& path) {
   if (!run) return out;
   const Analysis& a = run->analysis();
   const TextDocument* doc = cx.ws.text_of(path);
-  for (const ObservedDiagnostic& d : a.diagnostics) {
+  for (const ReportedDiagnostic& d : a.diagnostics) {
     if (d.hidden || is_output_bound(d)) continue;
     // A fatal error before any line (the command line, the source not
     // found) belongs to the main source's first line.

@@ -199,9 +199,10 @@ uint8_t read_formals(Run& run, int max) {
   return static_cast<uint8_t>(i);
 }
 
-uint8_t capture_body(Run& run, bool keep) {
+uint8_t capture_body(Run& run, bool keep, BlockKind kind, std::string_view name) {
   int depth = 1;
   int locals = 0;
+  if (run.observer) run.observer->block_opened(kind, name);
   enter_capture(run);
   while (depth > 0) {
     uint16_t s = start_body_line(run);
@@ -227,9 +228,13 @@ uint8_t capture_body(Run& run, bool keep) {
     if (statement_flags(s) & STMT_CLOSES_BODY) --depth;
     switch (s) {
       case TOK_END:
+        if (run.observer) run.observer->block_unclosed();
         queue_err(run, E_UNEXPECTED_END);
         run.end_seen = true;
-        if (run.observer) run.observer->end_statement(current_place(run));
+        if (run.observer) {
+          run.observer->end_statement(current_place(run));
+          run.observer->block_closed();
+        }
         leave_capture(run);
         return static_cast<uint8_t>(locals);
       case TOK_LOCAL:
@@ -238,9 +243,12 @@ uint8_t capture_body(Run& run, bool keep) {
       default:
         break;
     }
-    if (keep && store)
+    if (keep && store) {
       run.stack.push_bytes(run, run.def.body_line.data(), static_cast<uint32_t>(run.def.body_line.size()));
+      if (run.observer) run.observer->body_line_kept();
+    }
   }
+  if (run.observer) run.observer->block_closed();
   leave_capture(run);
   return static_cast<uint8_t>(locals);
 }
@@ -254,7 +262,7 @@ void define_macro(Run& run, const char* name) {
   write_statement(run);
   Place header;
   if (run.observer) header = current_place(run);
-  uint8_t locals = capture_body(run, true);
+  uint8_t locals = capture_body(run, true, BlockKind::MACRO, name);
   e->body = run.names.keep_body(run.stack.take(run));
   e->formal_count = formals;
   e->local_count = locals;

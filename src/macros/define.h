@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "state/observer.h"
 
 namespace mxp {
 
@@ -33,7 +36,8 @@ uint8_t read_formals(Run& run, int max);
 // Reads lines up to the closing statement that matches the one just carried
 // out, writing each commented and, with keep, pushing its encoding onto the
 // expansion stack. Returns the number of %LOCAL names at the outer level.
-uint8_t capture_body(Run& run, bool keep);
+// kind and name (the macro's, a %FOR's variable) are for an observer.
+uint8_t capture_body(Run& run, bool keep, BlockKind kind, std::string_view name);
 
 void formals_clear(Run& run);
 // Appends an entry; returns its number, or 0 (after error 2016) when full.

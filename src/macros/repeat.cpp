@@ -75,6 +75,7 @@ void push_labels(Run& run) {
 
 void rewind(Run& run) {
   expansion_frame& f = run.stack.frame;
+  if (run.observer) run.observer->iteration_started();
   f.read_pos = {nullptr, f.texts[SLOT_BODY]};
   write_labels(run);
 }
@@ -138,15 +139,18 @@ void end_empty_block(Run& run) {
   end_block(run, true);
 }
 
-void capture_block(Run& run, bool skip, int first) {
+// kind: %REPT or %FOR, whose variable is the first formal name.
+void capture_block(Run& run, bool skip, int first, BlockKind kind = BlockKind::FOR) {
+  std::string_view variable;
+  if (kind == BlockKind::FOR && run.def.formal_names[0] != UNNAMED) variable = run.def.formal_names[0];
   if (skip) {
-    capture_body(run, false);
+    capture_body(run, false, kind, variable);
     return;
   }
   ExpansionStack& st = run.stack;
   uint16_t body = st.top();
   st.frame.first_local = static_cast<uint8_t>(first);
-  st.frame.local_count = capture_body(run, true);
+  st.frame.local_count = capture_body(run, true, kind, variable);
   st.push_bytes(run, "", 1);
   resume_enclosing_after_block(run);
   st.frame.expanding = true;
@@ -251,7 +255,7 @@ void rept_statement(Run& run) {
     st.frame.limit = static_cast<int16_t>(count);
     st.frame.step = 1;
   }
-  capture_block(run, count == 0, SLOT_COUNTED_LOCALS);
+  capture_block(run, count == 0, SLOT_COUNTED_LOCALS, BlockKind::REPT);
   if (count != 0) {
     st.frame.texts[SLOT_VALUE] = st.push_text(run, VALUE_ROOM, true);
     observe_expansion_start(run, BlockKind::REPT, nullptr);

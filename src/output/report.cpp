@@ -18,10 +18,12 @@ void flush_errs(Run& run) {
   q.count = 0;
   for (int i = 0; i < count; ++i) {
     const ErrorEntry& e = error_table[q.slots[i].index - 1];
-    if (e.code >= ERROR_CODE_MIN && e.code < FATAL_CODE_MIN) ++q.errors_raised;
+    if (counts_as_error(e.code)) ++q.errors_raised;
     std::string said = "P" + std::to_string(e.code) + ": ";
     format_message(said, e.message, q.slots[i].text);
-    if (run.observer) observe_diagnostic(run, q.slots[i].index, q.slots[i].text, q.slots[i].raised, false, false);
+    if (run.observer)
+      observe_diagnostic(run, q.slots[i].index, q.slots[i].text, q.slots[i].raised, false, false,
+                         run.out.is_open() ? output_offset(run) : 0);
     std::string line = run.in.cur_name + ":" + std::to_string(run.in.line_no) + " " + severity(e.code) + " " + said;
     if (run.out.is_open()) {
       // For a TARGET the assembler itself prints the message, at the line

@@ -50,7 +50,7 @@ void put_path(Sink& put, std::string_view path) {
 }
 
 template <class Sink>
-void put_marker(Sink&& put, uint16_t line, int step, std::string_view path) {
+void put_marker(Sink&& put, uint32_t line, int step, std::string_view path) {
   char head[MARKER_HEAD_MAX];
   int n = std::snprintf(head, sizeof head, "%%line %u+%d ", static_cast<unsigned>(line), step);
   put(std::string_view(head, static_cast<size_t>(n)));
@@ -58,11 +58,11 @@ void put_marker(Sink&& put, uint16_t line, int step, std::string_view path) {
   put(std::string_view("\r\n"));
 }
 
-void write_marker(Run& run, uint16_t line, int step, std::string_view path) {
+void write_marker(Run& run, uint32_t line, int step, std::string_view path) {
   put_marker([&run](std::string_view s) { out_write(run, s); }, line, step, path);
 }
 
-void append_marker(std::string& out, uint16_t line, int step, std::string_view path) {
+void append_marker(std::string& out, uint32_t line, int step, std::string_view path) {
   put_marker([&out](std::string_view s) { out += s; }, line, step, path);
 }
 
@@ -117,9 +117,9 @@ void write_target_liston(Run& run) {
 
 void append_target_diagnostic(const Run& run, uint16_t code, std::string_view message, const Place& raised,
                               std::string& out) {
-  bool error = code >= ERROR_CODE_MIN;
+  bool error = severity_of(code) != Severity::WARNING;
   if (raised.file.empty()) append_marker(out, run.in.line_no, 0, current_path(run));
-  else append_marker(out, static_cast<uint16_t>(raised.line), 0, raised.file);
+  else append_marker(out, raised.line, 0, raised.file);
   if (run.target.kind == Target::NASM) {
     out += error ? "%error " : "%warning ";
     out += nasm_string(message);

@@ -42,7 +42,7 @@ bool target_from_name(std::string_view value, Target& target);
 struct TargetState {
   Target kind = Target::NONE;
   uint16_t open_frames = 0;  // expansions whose listing frame is open
-  uint16_t origin_line = 0;  // the line that started the outermost one
+  uint32_t origin_line = 0;  // the line that started the outermost one
   std::string origin_path;   // and its file, as the host opened it
 };
 

@@ -77,6 +77,8 @@ class OutputFile {
   // Writes past this many bytes fail (0: no bound).
   void set_limit(uint64_t bytes) { limit_ = bytes; }
   bool limited() const { return limit_ != 0; }
+  // A write failed because it would have passed the bound.
+  bool over_limit() const { return limit_ != 0 && drained_ > limit_; }
   // Bytes handed to the file itself so far (whole buffers until a flush).
   uint64_t drained() const { return drained_; }
   // Bytes written so far, handed over or not.

@@ -120,6 +120,9 @@ struct Run {
   std::vector<std::string> include_dirs;  // INCLUDE, split at ';', each ending with a separator
   bool end_seen = false;                  // END was carried out: the run stops
   uint64_t line_budget = 0;               // lines left before the run is stopped; 0 = no bound
+  bool stopped_at_line_bound = false;     // the bound on lines ended the run
+  uint16_t fatal_code = 0;                // the fatal error that ended the run
+  Place end_place;                        // the END that ended it
   bool fast_paths = true;                 // off: no shortcut is taken (see the top of this file)
 
   ErrQueue errs;         // diagnostics of the line in hand

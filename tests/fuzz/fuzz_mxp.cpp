@@ -172,7 +172,7 @@ Outcome run_once(const Input& in, bool fast_paths) {
   limits.max_lines = MAX_LINES;
   limits.fast_paths = fast_paths;
   Outcome o;
-  o.status = mxp::run_mxp(in.args, "inc/", console, limits);
+  o.status = mxp::run_mxp(in.args, "inc/", console, limits).status;
   o.out = std::move(console.stdout_text);
   o.err = std::move(console.stderr_text);
   for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir.path))

@@ -70,7 +70,7 @@ TEST_F(AnalysisTest, DocumentsInMemoryGiveWhatTheSameFilesOnDiskGiveAndNothingIs
   dir.write("main.asm", MAIN);
   dir.write("DEFS.INC", DEFS);
   StringConsole console;
-  EXPECT_EQ(run_mxp({main_path, "QUIET"}, nullptr, console), a.status);
+  EXPECT_EQ(run_mxp({main_path, "QUIET"}, nullptr, console).status, a.status);
   EXPECT_EQ(ScratchDir::read(dir.path() / "main.mxp"), a.expansion);
   EXPECT_EQ(console.stderr_text, a.console_err);
 }
@@ -132,7 +132,7 @@ TEST_F(AnalysisTest, FilesOpenedAndIncludesMissing) {
 TEST_F(AnalysisTest, DiagnosticsCarryThePlaceThatRaisedThem) {
   Analysis a = run_in_memory();
   ASSERT_EQ(a.diagnostics.size(), 1u);
-  const ObservedDiagnostic& d = a.diagnostics[0];
+  const ReportedDiagnostic& d = a.diagnostics[0];
   EXPECT_EQ(d.code, 2000);
   EXPECT_EQ(d.message, "Can't open include file 'nosuch.inc'");
   EXPECT_EQ(d.raised.file, main_path);
@@ -155,7 +155,7 @@ TEST_F(AnalysisTest, HiddenAndFatalDiagnosticsAreTold) {
   } wants[] = {{1000, 1, false}, {2000, 1, true}, {2017, 2, true}};
   for (const Want& w : wants) {
     auto d = std::find_if(a.diagnostics.begin(), a.diagnostics.end(),
-                           [&](const ObservedDiagnostic& o) { return o.code == w.code; });
+                           [&](const ReportedDiagnostic& o) { return o.code == w.code; });
     ASSERT_NE(d, a.diagnostics.end()) << w.code;
     EXPECT_EQ(d->raised.line, w.line) << w.code;
     EXPECT_EQ(d->hidden, w.hidden) << w.code;

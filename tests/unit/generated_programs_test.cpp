@@ -782,7 +782,7 @@ class Workspace {
     if (!limits.max_lines) limits.max_lines = RUNAWAY_LINES;
     StringConsole console;
     Outcome o;
-    o.status = run_mxp(program_.args, program_.include_env ? program_.include_env->c_str() : nullptr, console, limits);
+    o.status = run_mxp(program_.args, program_.include_env ? program_.include_env->c_str() : nullptr, console, limits).status;
     o.expansion = file_bytes(dir_.path() / EXPANSION);
     o.out = console.stdout_text;
     o.err = console.stderr_text;

@@ -102,7 +102,7 @@ TEST_F(OwnExpansion, ARunReadingItsExpansionFileOverSeveralBlocksEnds) {
       else limits.max_lines = 4 * 80000;
       limits.fast_paths = fast_paths;
       StringConsole console;
-      EXPECT_EQ(run_mxp({"T.ASM", "QUIET"}, nullptr, console, limits), 0);
+      EXPECT_EQ(run_mxp({"T.ASM", "QUIET"}, nullptr, console, limits).status, 0);
       EXPECT_EQ(console.stderr_text, "");
       std::string got = test::ScratchDir::read(dir_.path() / "T.mxp");
       EXPECT_TRUE(got == expected) << got.size() << " bytes written, " << expected.size() << " expected";

@@ -107,7 +107,7 @@ class OutOfMemoryTest : public ::testing::Test {
     fs::remove("prog.d");
     allocations_made = 0;
     allocations_left = allowed;
-    int status = run_mxp(args_, nullptr, console);
+    int status = run_mxp(args_, nullptr, console).status;
     allocations_left = NEVER;
     return status;
   }

@@ -17,7 +17,7 @@ class RunMxp : public ::testing::Test {
  protected:
   int run(const std::vector<std::string>& args, const char* include_env = nullptr, const RunLimits& limits = {}) {
     console_ = StringConsole{};
-    return run_mxp(args, include_env, console_, limits);
+    return run_mxp(args, include_env, console_, limits).status;
   }
   std::string expansion() const { return test::ScratchDir::read(dir_.path() / "T.mxp"); }
 

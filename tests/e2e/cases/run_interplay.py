@@ -299,9 +299,17 @@ CASES = [
           Diag(2, 1003)],
          files={"B.INC": lf("; b")}),
 
-    case("line numbers are 16-bit and wrap after 65535",
-         "\tNOP\r\n" * 65536, ["\tNOP\r\n" * 65536, END, Diag(1, 1003)], quiet=True,
-         note="the inserted END is line 65537, shown as 1"),
+    # Line numbers count on past 65535: a long file's diagnostics name
+    # their own line, not one 65536 lines earlier.
+    case("line numbers count past 65535: the inserted END of a long file",
+         "\tNOP\r\n" * 65536, ["\tNOP\r\n" * 65536, END, Diag(65537, 1003)], quiet=True),
+    case("line numbers count past 65535: an error at line 70,001",
+         ["\tNOP\r\n" * 70000, "\t%IF 1/0", "\t%ENDIF", END],
+         ["\tNOP\r\n" * 70000, ";\t%IF 1/0", Diag(70001, 2017), ";\t%ENDIF", END], quiet=True),
+    {"name": "line numbers count past 65535: a fatal error at line 70,001",
+     "files": {"A.asm": text("\tNOP\r\n" * 70000, "\t%INCLUDE 'A.asm'", END)},
+     "args": ["A.asm", "QUIET"], "status": 1, "stdout": "", "outputs": {},
+     "stderr": "Fatal Error P8012 (A.asm:70001): Include files nested too deeply"},
 
     # --- Fatal errors -------------------------------------------------------------------------
     {"name": "a DEFINE diagnostic still queued is lost at a fatal error",
