@@ -225,9 +225,14 @@ class Collector final : public RunObserver {
   void finish() {
     while (!open_.empty()) expansion_ended(a_.expansion.size(), 0);
     map_lines();
-    for (ObservedExpansion& e : a_.expansions) {
+    // An expansion's lines are its own, its listing controls included;
+    // a nested one's are the innermost's.
+    for (size_t i = 0; i < a_.expansions.size(); ++i) {
+      ObservedExpansion& e = a_.expansions[i];
       e.first_line = line_at(e.begin);
       e.end_line = line_at(e.end);
+      for (uint32_t n = e.first_line; n < e.end_line && n <= a_.lines.size(); ++n)
+        a_.lines[n - 1].expansion = static_cast<int>(i);
     }
     for (const auto& [index, offset] : written_) a_.diagnostics[index].output_line = line_at(offset);
     std::vector<LabelMention> defs, uses;
