@@ -354,9 +354,9 @@ Analysis analyze(const AnalysisInput& input) {
   Documents documents(input.documents, cwd);
   Collector collector(a, cwd);
   StringConsole console;
-  RunHooks hooks{&collector, &documents, &a.expansion};
-  a.outcome = run_mxp(input.args, input.include_env ? input.include_env->c_str() : nullptr, console, input.limits,
-                      hooks);
+  RunHooks hooks{&collector, &documents, &a.expansion, input.write_files};
+  a.outcome = run_mxp(input.args, input.include_env ? input.include_env->c_str() : nullptr,
+                      input.console ? *input.console : console, input.limits, hooks);
   a.status = a.outcome.status;
   if (!a.outcome.place.file.empty()) a.outcome.place = PathNormalizer(cwd)(a.outcome.place);
   collector.finish();

@@ -31,6 +31,10 @@ struct AnalysisInput {
   // document exactly first, then without regard to case.
   std::map<std::string, std::string> documents;
   RunLimits limits;
+  // Set: the run writes its files as mxp does (the playground's file
+  // system), and prints on this console instead of keeping the text.
+  bool write_files = false;
+  Console* console = nullptr;
 };
 
 constexpr uint32_t NO_FILE = UINT32_MAX;

@@ -77,7 +77,8 @@ void write_depfile(Run& run) {
   }
 }
 
-int preprocess(Run& run, const std::vector<std::string>& args, const char* include_env, std::string* in_memory) {
+int preprocess(Run& run, const std::vector<std::string>& args, const char* include_env, std::string* in_memory,
+               bool write_files) {
   // "/?" is no flag; it asks for the usage text only alone.
   CommandLine line;
   if (args.size() == 1 && args[0] == "/?") line.help = true;
@@ -106,7 +107,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   if (!run.in.cur_file) fatal_err(run, E_OPEN_INPUT | ERR_TEXT, run.in.cur_name.c_str());
   run.in.cur_file->number = run.in.files_opened++;
   if (run.observer) run.observer->file_opened(run.in.cur_name, run.in.cur_file->host, {}, 0);
-  if (in_memory) {
+  if (in_memory && !write_files) {
     run.out.create_in_memory(in_memory);  // and no dependency file either
     run.opt.depfile.clear();
   } else {
@@ -117,6 +118,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
         (same_file(run.opt.depfile, run.in.cur_name) || host_path(run.opt.depfile) == host_path(run.out_name)))
       fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
     if (!run.out.create(run.out_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+    if (in_memory) run.out.copy_to(in_memory);
   }
   start_output(run);
   write_target_start(run);
@@ -155,7 +157,7 @@ RunOutcome run_mxp(const std::vector<std::string>& args, const char* include_env
   RunOutcome outcome;
   try {
     try {
-      outcome.status = preprocess(run, args, include_env, hooks.expansion);
+      outcome.status = preprocess(run, args, include_env, hooks.expansion, hooks.write_files);
       outcome.place = std::move(run.end_place);
       return outcome;
     } catch (const std::bad_alloc&) {

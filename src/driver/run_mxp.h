@@ -24,6 +24,7 @@ struct RunHooks {
   RunObserver* observer = nullptr;         // told what the run sees
   const DocumentSet* documents = nullptr;  // files held in memory, looked for before the disk
   std::string* expansion = nullptr;        // receives the expansion file: no file is written
+  bool write_files = false;                // with expansion: the files are written as ever, and copied there
 };
 
 // How a run ended.

@@ -58,6 +58,8 @@ class OutputFile {
   // Keeps the file in memory instead: nothing is created, every byte that
   // would go to the file is appended to sink.
   void create_in_memory(std::string* sink) { sink_ = sink; }
+  // Appends to copy every byte the file is given, as well.
+  void copy_to(std::string* copy) { copy_ = copy; }
   bool is_open() const { return fd_ >= 0 || discard_ || sink_; }
 
   // Returns false when a write to the file failed.
@@ -97,6 +99,7 @@ class OutputFile {
   bool owns_fd_ = false;
   bool discard_ = false;
   std::string* sink_ = nullptr;
+  std::string* copy_ = nullptr;
   size_t used_ = 0;
   uint64_t limit_ = 0;
   uint64_t drained_ = 0;

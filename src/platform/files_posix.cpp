@@ -135,6 +135,7 @@ bool OutputFile::create(const std::string& dos_path) {
 bool OutputFile::drain(const char* data, size_t size) {
   drained_ += size;
   if (limit_ && drained_ > limit_) return false;
+  if (copy_) copy_->append(data, size);
   if (discard_) return true;
   if (sink_) {
     sink_->append(data, size);
@@ -150,6 +151,7 @@ bool OutputFile::close() {
   fd_ = -1;
   discard_ = false;
   sink_ = nullptr;
+  copy_ = nullptr;
   return ok;
 }
 
