@@ -27,11 +27,17 @@ local function edit(path)
   return vim.api.nvim_get_current_buf()
 end
 
+-- The clients, of one buffer or all; get_clients is 0.10's name.
+local function clients(bufnr)
+  if vim.lsp.get_clients then return vim.lsp.get_clients({ bufnr = bufnr }) end
+  return bufnr and vim.lsp.buf_get_clients(bufnr) or vim.lsp.get_active_clients()
+end
+
 -- The client attached to the buffer, once it is.
 local function client_of(bufnr)
   local found
   vim.wait(TIMEOUT, function()
-    local _, client = next(vim.lsp.buf_get_clients(bufnr))
+    local _, client = next(clients(bufnr))
     found = client
     return found ~= nil
   end, 20)
@@ -68,6 +74,8 @@ local function features(main)
   local labels = {}
   for _, item in ipairs(items.items or items) do table.insert(labels, item.label) end
   check('completion offers the macro', vim.tbl_contains(labels, 'PRINT'), vim.inspect(labels))
+  check('CTRL-X CTRL-O completes from the server', vim.bo[main].omnifunc == 'v:lua.vim.lsp.omnifunc',
+        vim.bo[main].omnifunc)
 
   vim.api.nvim_win_set_cursor(0, { 3, 2 })
   vim.lsp.buf.definition()
@@ -142,7 +150,7 @@ local function missing()
   end
   check('a missing server is told once', told == 1, messages)
   check('and raises no error', not messages:find('Error', 1, true), messages)
-  check('and starts no client', #vim.lsp.get_active_clients() == 0, #vim.lsp.get_active_clients())
+  check('and starts no client', next(clients()) == nil, vim.inspect(clients()))
 end
 
 local ok, err = pcall(os.getenv('MXP_MODE') == 'missing' and missing or session)

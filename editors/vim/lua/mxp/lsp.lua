@@ -25,7 +25,7 @@ function M.root(path)
   local dir = vim.fn.fnamemodify(path, ':p:h')
   local at = dir
   while true do
-    if vim.loop.fs_stat(at .. '/' .. PROJECT_FILE) then return at end
+    if (vim.uv or vim.loop).fs_stat(at .. '/' .. PROJECT_FILE) then return at end
     local parent = vim.fn.fnamemodify(at, ':h')
     if parent == at then return dir end
     at = parent
@@ -42,6 +42,9 @@ function M.config(bufnr, opts)
     init_options = init_options,
     -- The same settings if the server asks for the section "mxp".
     settings = init_options and { mxp = init_options } or nil,
+    on_attach = function(_, attached)
+      vim.bo[attached].omnifunc = 'v:lua.vim.lsp.omnifunc'
+    end,
   }
 end
 
