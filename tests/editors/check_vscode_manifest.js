@@ -1,6 +1,7 @@
 // Checks the manifest of the VS Code extension: the language and grammar
-// wiring, the language configuration, and which first lines claim a file
-// that no extension claims.
+// wiring, the language configuration, which first lines claim a file that
+// no extension claims, the settings handed to the server, and that the
+// README's folder name for the extension carries its version.
 // Usage: node check_vscode_manifest.js EXTENSION_DIR
 'use strict';
 const fs = require('fs');
@@ -53,6 +54,29 @@ if (grammar) {
   const rules = readJson(grammar.path);
   check(rules.scopeName === grammar.scopeName,
         `grammar scope ${rules.scopeName}, manifest says ${grammar.scopeName}`);
+}
+
+// The settings the server reads, with their kinds and defaults.
+const properties = manifest.contributes.configuration.properties;
+const SETTINGS = [
+  ['mxp.options', 'array', []],
+  ['mxp.include', 'string,array', []],
+  ['mxp.sources', 'array', []],
+  ['mxp.skippedHints', 'boolean', true],
+];
+for (const [key, type, fallback] of SETTINGS) {
+  const property = properties[key];
+  check(property && [].concat(property.type).join(',') === type, `${key} is not of type ${type}`);
+  check(property && JSON.stringify(property.default) === JSON.stringify(fallback),
+        `${key} has not the default ${JSON.stringify(fallback)}`);
+}
+
+const readme = path.resolve(dir, '..', '..', 'README.md');
+if (fs.existsSync(readme)) {
+  const folder = `${manifest.publisher}.${manifest.name}-${manifest.version}`;
+  const named = fs.readFileSync(readme, 'utf8').match(/mxp\.mxp-language-[0-9.]*[0-9]/g) || [];
+  check(named.length > 0 && named.every((n) => n === folder),
+        `README names the folder ${[...new Set(named)].join(', ')}, the manifest ${folder}`);
 }
 
 for (const failure of failures) console.log(`manifest: ${failure}`);

@@ -50,7 +50,7 @@ check() {
       fail "$1/share/man/man1/mxp-lsp.1 is missing or differs from doc/mxp-lsp.1"
     fi
   fi
-  same editors/vim "$1/share/mxp/vim" ftdetect/mxp.vim ftplugin/mxp.vim syntax/mxp.vim
+  same editors/vim "$1/share/mxp/vim" ftdetect/mxp.vim ftplugin/mxp.vim syntax/mxp.vim lua/mxp/lsp.lua
   same editors/vscode "$1/share/mxp/vscode" package.json package-lock.json language-configuration.json \
     extension.js syntaxes/mxp.tmLanguage.json
   same examples "$1/share/doc/mxp/examples" hello.asm nasm/Makefile nasm/greet.asm \

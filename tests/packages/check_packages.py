@@ -117,7 +117,7 @@ def copyright_text():
 # The examples the packages hold, and what is packaged of editors/.
 EXAMPLE_FILES = ["hello.asm", "nasm/Makefile", "nasm/dosbox-run.sh", "nasm/greet.asm",
                  "nasm/inc/dos.inc"]
-EDITOR_SUFFIXES = (".vim", ".json", ".js")
+EDITOR_SUFFIXES = (".vim", ".lua", ".json", ".js")
 WITH_LSP = False  # set by --with-lsp
 LSP_VERSION_LINE = b"mxp-lsp 1.11"
 
