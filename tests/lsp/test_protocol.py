@@ -13,7 +13,7 @@ import unittest
 
 import session
 from lsp_client import Client, position, uri_of
-from session import Project, ServerTest
+from session import Project, ServerTest, line_of
 
 MAIN = "\t%INCLUDE 'defs.inc'\n\tmov ax, SIZE\n\tEND\n"
 DEFS = "SIZE\tEQU\t10\n"
@@ -157,6 +157,15 @@ class Diagnostics(ServerTest):
         # The server still answers.
         self.assertIsNone(self.request("textDocument/hover", {"textDocument": {"uri": p.uri("main.asm")},
                                                               "position": position(text, "nop")}))
+
+    def test_a_run_stopped_in_an_include_file_read_from_disk(self):
+        p = self.project
+        p.write("loop.inc", "\t%REPT 30000\n\t%REPT 30000\n\tnop\n\t%ENDREPT\n\t%ENDREPT\n")
+        text = "\t%INCLUDE 'loop.inc'\n\tEND\n"
+        self.client.open(p.path("main.asm"), text)
+        got = self.client.diagnostics(p.uri("loop.inc"))
+        self.assertEqual([(line_of(d), d["severity"]) for d in got], [(4, 1)])
+        self.assertTrue(got[0]["message"].startswith("The run stopped at the server's bound"), got[0])
 
     def test_positions_count_utf16_units(self):
         p = self.project
