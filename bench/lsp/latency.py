@@ -48,20 +48,31 @@ def project(root, lines=LINES):
     return "\n".join(main) + "\n"
 
 
+def server_of(argv):
+    """The server named on the command line, or the default build's."""
+    return argv[1] if len(argv) > 1 else os.path.join(HERE, "..", "..", "build", "default", "mxp-lsp")
+
+
+def start(server, root, lines):
+    """The project written into root and a server initialized on it: the
+    client, main.asm's path, its URI and its text."""
+    text = project(root, lines)
+    path = os.path.join(root, "main.asm")
+    client = Client(os.path.abspath(server), cwd=root)
+    client.initialize(root)
+    return client, path, uri_of(path), text
+
+
 def main():
-    server = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "build", "default", "mxp-lsp")
+    server = server_of(sys.argv)
     changes = int(sys.argv[2]) if len(sys.argv) > 2 else 200
     lines = int(sys.argv[3]) if len(sys.argv) > 3 else LINES
     with tempfile.TemporaryDirectory(prefix="mxp-lsp-bench-") as root:
-        text = project(root, lines)
-        path = os.path.join(root, "main.asm")
-        uri = uri_of(path)
-        client = Client(os.path.abspath(server), cwd=root)
-        client.initialize(root)
-        start = time.perf_counter()
+        client, path, uri, text = start(server, root, lines)
+        start_time = time.perf_counter()
         client.open(path, text)
         client.diagnostics(uri, timeout=60)
-        first = time.perf_counter() - start
+        first = time.perf_counter() - start_time
         # Line 5001 is an %IF line: "S..." -> "S... GT" toggles a missing operand.
         target = lines // 2
         while not text.split("\n")[target].startswith("\t%IF"):

@@ -14,21 +14,16 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "lsp"))
-from lsp_client import Client, uri_of  # noqa: E402
-from latency import LINES, project  # noqa: E402
+sys.path.insert(0, HERE)
+from latency import LINES, server_of, start  # noqa: E402
 
 
 def main():
-    server = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "build", "default", "mxp-lsp")
+    server = server_of(sys.argv)
     lines = int(sys.argv[2]) if len(sys.argv) > 2 else LINES
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 10
     with tempfile.TemporaryDirectory(prefix="mxp-lsp-bench-") as root:
-        text = project(root, lines)
-        path = os.path.join(root, "main.asm")
-        uri = uri_of(path)
-        client = Client(os.path.abspath(server), cwd=root)
-        client.initialize(root)
+        client, path, uri, text = start(server, root, lines)
         client.open(path, text)
         client.diagnostics(uri, timeout=120)
         doc = {"textDocument": {"uri": uri}}

@@ -12,11 +12,18 @@ json array_of(const std::vector<T>& items, Convert convert) {
   return out;
 }
 
-json definition_request(Context& cx, const json& params) {
+// A feature's answer at the request's position, converted; null where it
+// has none.
+template <class Feature, class Convert>
+json answer_at(Context& cx, const json& params, Feature feature, Convert convert) {
   auto c = cursor_of(cx, params);
   if (!c) return nullptr;
-  auto at = definition(cx, *c);
-  return at ? location_json(cx, *at) : json();
+  auto answer = feature(cx, *c);
+  return answer ? convert(*c, *answer) : json();
+}
+
+json definition_request(Context& cx, const json& params) {
+  return answer_at(cx, params, definition, [&](const Cursor&, const Location& l) { return location_json(cx, l); });
 }
 
 json references_request(Context& cx, const json& params) {
@@ -33,10 +40,7 @@ json highlight_request(Context& cx, const json& params) {
 }
 
 json hover_request(Context& cx, const json& params) {
-  auto c = cursor_of(cx, params);
-  if (!c) return nullptr;
-  auto h = hover(cx, *c);
-  return h ? hover_json(cx, *c, *h) : json();
+  return answer_at(cx, params, hover, [&](const Cursor& c, const Hover& h) { return hover_json(cx, c, h); });
 }
 
 json completion_request(Context& cx, const json& params) {
@@ -46,10 +50,8 @@ json completion_request(Context& cx, const json& params) {
 }
 
 json signature_help_request(Context& cx, const json& params) {
-  auto c = cursor_of(cx, params);
-  if (!c) return nullptr;
-  auto s = signature_help(cx, *c);
-  return s ? signature_help_json(cx, *s) : json();
+  return answer_at(cx, params, signature_help,
+                   [&](const Cursor&, const SignatureHelp& s) { return signature_help_json(cx, s); });
 }
 
 json document_symbol_request(Context& cx, const json& params) {
