@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,8 +30,9 @@ class WorkspaceTest : public testing::Test {
  public:
   void SetUp() override {
     old_cwd_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           (std::string("mxp-lsp-workspace-") + testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Unique: builds side by side may run the same test at once.
+    dir_ = fs::temp_directory_path() / ("mxp-lsp-workspace-" + std::to_string(std::random_device{}()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::current_path(dir_);
