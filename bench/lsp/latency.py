@@ -4,8 +4,9 @@ that answers it, for a 10,000-line source with include files, as the
 median of many changes (each adds or removes an error on a line in the
 middle, by an incremental change of one character).
 
-Usage: bench/lsp/latency.py [MXP_LSP] [CHANGES]
-(MXP_LSP defaults to build/default/mxp-lsp; CHANGES to 200.)"""
+Usage: bench/lsp/latency.py [MXP_LSP] [CHANGES] [LINES]
+(MXP_LSP defaults to build/default/mxp-lsp; CHANGES to 200; LINES to
+10000.)"""
 
 import os
 import statistics
@@ -20,8 +21,8 @@ from lsp_client import Client, uri_of  # noqa: E402
 LINES = 10_000
 
 
-def project(root):
-    """main.asm of LINES lines, which includes macros.inc (20 macros, one of
+def project(root, lines=LINES):
+    """main.asm of `lines` lines, which includes macros.inc (20 macros, one of
     which includes a nested file) and equates.inc (500 EQU symbols)."""
     macros = []
     for m in range(20):
@@ -29,7 +30,7 @@ def project(root):
     equates = ["S%d\tEQU\t%d" % (i, i * 3) for i in range(500)]
     main = ["\t%INCLUDE 'macros.inc'", "\t%INCLUDE 'equates.inc'"]
     i = 0
-    while len(main) + 8 <= LINES - 1:
+    while len(main) + 8 <= lines - 1:
         main += ["\tM%d\tS%d, %d" % (i % 20, i % 500, i),
                  "\t%%IF S%d GT 700" % (i % 500),
                  "\tnop",
@@ -39,29 +40,41 @@ def project(root):
                  "lab%d:\tmov cx, dx" % i,
                  "\tint 21h"]
         i += 1
-    main += ["\tnop"] * (LINES - 1 - len(main)) + ["\tEND"]
+    main += ["\tnop"] * (lines - 1 - len(main)) + ["\tEND"]
     files = {"main.asm": main, "macros.inc": macros, "equates.inc": equates}
-    for name, lines in files.items():
+    for name, text in files.items():
         with open(os.path.join(root, name), "w") as f:
-            f.write("\n".join(lines) + "\n")
+            f.write("\n".join(text) + "\n")
     return "\n".join(main) + "\n"
 
 
+def server_of(argv):
+    """The server named on the command line, or the default build's."""
+    return argv[1] if len(argv) > 1 else os.path.join(HERE, "..", "..", "build", "default", "mxp-lsp")
+
+
+def start(server, root, lines):
+    """The project written into root and a server initialized on it: the
+    client, main.asm's path, its URI and its text."""
+    text = project(root, lines)
+    path = os.path.join(root, "main.asm")
+    client = Client(os.path.abspath(server), cwd=root)
+    client.initialize(root)
+    return client, path, uri_of(path), text
+
+
 def main():
-    server = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "build", "default", "mxp-lsp")
+    server = server_of(sys.argv)
     changes = int(sys.argv[2]) if len(sys.argv) > 2 else 200
+    lines = int(sys.argv[3]) if len(sys.argv) > 3 else LINES
     with tempfile.TemporaryDirectory(prefix="mxp-lsp-bench-") as root:
-        text = project(root)
-        path = os.path.join(root, "main.asm")
-        uri = uri_of(path)
-        client = Client(os.path.abspath(server), cwd=root)
-        client.initialize(root)
-        start = time.perf_counter()
+        client, path, uri, text = start(server, root, lines)
+        start_time = time.perf_counter()
         client.open(path, text)
         client.diagnostics(uri, timeout=60)
-        first = time.perf_counter() - start
+        first = time.perf_counter() - start_time
         # Line 5001 is an %IF line: "S..." -> "S... GT" toggles a missing operand.
-        target = LINES // 2
+        target = lines // 2
         while not text.split("\n")[target].startswith("\t%IF"):
             target += 1
         column = len(text.split("\n")[target])
@@ -81,7 +94,7 @@ def main():
                 sys.exit("change %d: unexpected diagnostics %s" % (n, diagnostics))
         client.close()
     ms = sorted(t * 1000 for t in times)
-    print("source: %d lines in main.asm, 20 macros in macros.inc, 500 symbols in equates.inc" % LINES)
+    print("source: %d lines in main.asm, 20 macros in macros.inc, 500 symbols in equates.inc" % lines)
     print("first run (didOpen to diagnostics): %.1f ms" % (first * 1000))
     print("didChange to publishDiagnostics over %d changes: median %.1f ms, 90th percentile %.1f ms, max %.1f ms"
           % (len(ms), statistics.median(ms), ms[int(len(ms) * 0.9)], ms[-1]))

@@ -1,6 +1,7 @@
 // Diagnostics of a file: mxp's own, at the line that raised them; a hint at
 // the END that ends the run early; and, for clients that fade unnecessary
-// code but take no inactive regions, the lines the run did not process.
+// code but take no inactive regions, the lines the run did not process
+// (unless the settings turn those hints off).
 #include <cstdio>
 #include <optional>
 
@@ -8,9 +9,6 @@
 
 namespace mxp::lsp {
 namespace {
-
-enum Severity { ERROR = 1, WARNING = 2, HINT = 4 };
-enum Tag { UNNECESSARY = 1 };
 
 // Codes from 2000 are errors, from 8000 the fatal error that ended the run.
 constexpr uint16_t FIRST_ERROR_CODE = 2000;
@@ -28,6 +26,9 @@ size_t first_nonblank(std::string_view line) {
   return i == std::string_view::npos ? 0 : i;
 }
 
+// The 0-based line of mxp's line number; the first for 0 (no line).
+uint32_t text_line(uint32_t line) { return line > 0 ? line - 1 : 0; }
+
 // Lines after END that hold anything.
 uint32_t lines_with_text(const TextDocument& doc, uint32_t first) {
   uint32_t n = 0;
@@ -36,11 +37,10 @@ uint32_t lines_with_text(const TextDocument& doc, uint32_t first) {
   return n;
 }
 
-json end_hint(Context& cx, const std::string& path, const Place& end) {
-  const TextDocument* doc = cx.ws.text_of(path);
-  if (!doc || end.line == 0 || end.line > doc->line_count() || doc->text_lines() >= LINE_NUMBERS) return nullptr;
+std::optional<Diagnostic> end_hint(const TextDocument* doc, const Place& end) {
+  if (!doc || end.line == 0 || end.line > doc->line_count() || doc->text_lines() >= LINE_NUMBERS) return std::nullopt;
   uint32_t after = lines_with_text(*doc, end.line);
-  if (after == 0) return nullptr;
+  if (after == 0) return std::nullopt;
   std::string_view text = doc->line(end.line - 1);
   LineFields f = line_fields(text);
   std::string message = "The run ends at this END: the " + std::to_string(after) + " line" + (after == 1 ? "" : "s") +
@@ -50,11 +50,8 @@ json end_hint(Context& cx, const std::string& path, const Place& end) {
                "' in column 1 is a label to mxp, which makes END this line's operation)";
   }
   size_t from = f.operation ? f.op.begin : first_nonblank(text);
-  size_t to = f.operation ? f.op.end : std::string::npos;
-  return {{"range", line_range_json(cx, path, end.line, from, to)},
-          {"severity", HINT},
-          {"source", "mxp"},
-          {"message", message}};
+  size_t to = f.operation ? f.op.end : LINE_END;
+  return Diagnostic{on_line(end.line - 1, from, to), Severity::HINT, "", message};
 }
 
 // The expansion is kept in memory, so a failed write of it (8011) can only
@@ -80,8 +77,8 @@ std::optional<Place> stopped_at(const RunModel& run) {
 
 }  // namespace
 
-json file_diagnostics(Context& cx, const std::string& path) {
-  json out = json::array();
+std::vector<Diagnostic> file_diagnostics(Context& cx, const std::string& path) {
+  std::vector<Diagnostic> out;
   const RunModel* run = cx.ws.run_for(path);
   if (!run) return out;
   const Analysis& a = run->analysis();
@@ -92,53 +89,41 @@ json file_diagnostics(Context& cx, const std::string& path) {
     // found) belongs to the main source's first line.
     const std::string& file = d.raised.file.empty() ? run->main() : d.raised.file;
     if (file != path) continue;
-    uint32_t line = d.raised.line ? d.raised.line : 1;
-    size_t from = 0;
-    if (doc && line <= doc->line_count()) from = first_nonblank(doc->line(line - 1));
+    uint32_t line = text_line(d.raised.line);
+    size_t from = doc && line < doc->line_count() ? first_nonblank(doc->line(line)) : 0;
     std::string message = d.message;
     if (d.fatal || d.code >= FIRST_FATAL_CODE) message += " (fatal: the run stops here)";
-    out.push_back({{"range", line_range_json(cx, path, line, from, std::string::npos)},
-                   {"severity", d.code >= FIRST_ERROR_CODE ? ERROR : WARNING},
-                   {"code", code_text(d.code)},
-                   {"source", "mxp"},
-                   {"message", message}});
+    out.push_back({on_line(line, from, LINE_END), d.code >= FIRST_ERROR_CODE ? Severity::ERROR : Severity::WARNING,
+                   code_text(d.code), message});
   }
   if (auto at = stopped_at(*run); at && at->file == path) {
-    out.push_back({{"range", line_range_json(cx, path, at->line, 0, std::string::npos)},
-                   {"severity", ERROR},
-                   {"source", "mxp"},
-                   {"message", "The run stopped at the server's bound of " + std::to_string(RUN_MAX_LINES) +
-                                   " lines read or " + std::to_string(RUN_MAX_OUTPUT >> 20) +
-                                   " MB written: a loop without end? (fatal: the run stops here)"}});
+    out.push_back({on_line(text_line(at->line), 0, LINE_END), Severity::ERROR, "",
+                   "The run stopped at the server's bound of " + std::to_string(RUN_MAX_LINES) + " lines read or " +
+                       std::to_string(RUN_MAX_OUTPUT >> 20) +
+                       " MB written: a loop without end? (fatal: the run stops here)"});
   }
   if (a.end && a.end->file == path) {
-    json hint = end_hint(cx, path, *a.end);
-    if (!hint.is_null()) out.push_back(hint);
+    if (auto hint = end_hint(doc, *a.end)) out.push_back(std::move(*hint));
   }
-  if (!cx.caps.inactive_regions && cx.caps.unnecessary_tag && doc) {
+  bool hints = cx.ws.settings().skipped_hints.value_or(true);
+  if (hints && !cx.caps.inactive_regions && cx.caps.unnecessary_tag && doc) {
     for (const auto& span : run->inactive(path, static_cast<uint32_t>(doc->text_lines()))) {
-      json range = range_json({doc->position(span.first - 1, 0, cx.enc),
-                               doc->position(span.last - 1, doc->line(span.last - 1).size(), cx.enc)});
-      out.push_back({{"range", range},
-                     {"severity", HINT},
-                     {"source", "mxp"},
-                     {"tags", {UNNECESSARY}},
-                     {"message", span.after_end ? "Not read: after the END that ends the run"
-                                                : "Skipped: a false condition or an unselected case"}});
+      out.push_back({whole_lines(span.first - 1, span.last - 1), Severity::HINT, "",
+                     span.after_end ? "Not read: after the END that ends the run"
+                                    : "Skipped: a false condition or an unselected case",
+                     true});
     }
   }
   return out;
 }
 
-json inactive_ranges(Context& cx, const std::string& path) {
-  json out = json::array();
+std::vector<ByteRange> inactive_ranges(Context& cx, const std::string& path) {
+  std::vector<ByteRange> out;
   const RunModel* run = cx.ws.run_for(path);
   const TextDocument* doc = cx.ws.text_of(path);
   if (!run || !doc) return out;
-  for (const auto& span : run->inactive(path, static_cast<uint32_t>(doc->text_lines()))) {
-    out.push_back(range_json({doc->position(span.first - 1, 0, cx.enc),
-                              doc->position(span.last - 1, doc->line(span.last - 1).size(), cx.enc)}));
-  }
+  for (const auto& span : run->inactive(path, static_cast<uint32_t>(doc->text_lines())))
+    out.push_back(whole_lines(span.first - 1, span.last - 1));
   return out;
 }
 

@@ -1,34 +1,39 @@
-// What every feature handler works with, and the handlers. Each takes the
-// request's params and returns its result; a document the server does not
-// know, or a position outside it, gives an empty result.
+// What the features answer, as plain structures: places are a file, a
+// line from 0 and byte columns, and only lsp/convert.h turns them into the
+// protocol's JSON (positions in the client's encoding, URIs). A document
+// the server does not know, or a position outside it, gets an empty answer.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "lsp/protocol.h"
 #include "lsp/source_line.h"
 #include "lsp/text_document.h"
 #include "lsp/workspace.h"
 
 namespace mxp::lsp {
 
-using nlohmann::json;
-
 struct ClientCaps {
-  bool markdown = false;          // hover text in markdown
-  bool inactive_regions = false;  // takes textDocument/inactiveRegions
-  bool unnecessary_tag = false;   // fades diagnostics tagged Unnecessary
+  Encoding enc = Encoding::UTF16;  // of the positions it sends and takes
+  bool markdown = false;           // hover text in markdown
+  bool inactive_regions = false;   // takes textDocument/inactiveRegions
+  bool unnecessary_tag = false;    // fades diagnostics tagged Unnecessary
+  bool watch_files = false;        // registers file watchers when asked
 };
 
 struct Context {
   Workspace& ws;
-  Encoding enc;
   const ClientCaps& caps;
 };
 
-// The place a request's textDocument and position name.
+// The place a request names: its document, and the line and column of
+// its position (with_position).
 struct Cursor {
   std::string path;
   const TextDocument* doc = nullptr;
@@ -37,28 +42,93 @@ struct Cursor {
   size_t column = 0;              // bytes
   std::string_view text;          // the line
 };
-std::optional<Cursor> cursor_of(Context& cx, const json& params, bool with_position = true);
 
-json position_json(const Position& p);
-json range_json(const Range& r);
-// A range on a file's line (1-based), by byte columns; [from, to) clamped
-// to the line; to = npos for its end.
-json line_range_json(Context& cx, const std::string& path, uint32_t line, size_t from, size_t to);
-json location_json(Context& cx, const std::string& path, uint32_t line, size_t from, size_t to);
+// A column that stands for its line's end.
+constexpr size_t LINE_END = std::string::npos;
+
+struct BytePos {
+  uint32_t line = 0;  // 0-based
+  size_t column = 0;  // bytes; past the line's end (LINE_END) its end
+};
+
+struct ByteRange {
+  BytePos start, end;
+};
+
+// Bytes [from, to) of one line, 0-based.
+constexpr ByteRange on_line(uint32_t line, size_t from, size_t to) { return {{line, from}, {line, to}}; }
+// Lines first..last, 0-based, whole.
+constexpr ByteRange whole_lines(uint32_t first, uint32_t last) { return {{first, 0}, {last, LINE_END}}; }
+
+struct Location {
+  std::string path;
+  ByteRange range;
+};
+
+struct Hover {
+  std::string text;
+  bool markdown = false;  // else plain text
+  std::optional<ByteRange> range;
+};
+
+struct Highlight {
+  ByteRange range;
+  HighlightKind kind;
+};
+
+struct CompletionItem {
+  std::string label;
+  CompletionKind kind;
+  std::string detail;
+  std::string insert;  // replaces `edit`; the text the client filters by
+  ByteRange edit;
+};
+
+struct SignatureHelp {
+  std::string label;
+  std::vector<std::pair<size_t, size_t>> parameters;  // bytes [begin, end) of the label
+  size_t active = 0;
+};
+
+struct DocumentSymbol {
+  std::string name, detail;
+  SymbolKind kind;
+  ByteRange range, selection;
+  std::vector<DocumentSymbol> children;
+};
+
+struct WorkspaceSymbol {
+  std::string name;
+  SymbolKind kind;
+  Location location;
+};
+
+struct FoldingRange {
+  uint32_t first, last;  // 0-based lines
+};
+
+struct Diagnostic {
+  ByteRange range;
+  Severity severity;
+  std::string code;  // empty: none
+  std::string message;
+  bool unnecessary = false;  // tagged Unnecessary: code the run did not process
+};
 
 // The diagnostics to publish for a file, from the run that answers for it.
-json file_diagnostics(Context& cx, const std::string& path);
-// The lines of a file the run did not process, as ranges.
-json inactive_ranges(Context& cx, const std::string& path);
+std::vector<Diagnostic> file_diagnostics(Context& cx, const std::string& path);
+// The lines of a file the run did not process.
+std::vector<ByteRange> inactive_ranges(Context& cx, const std::string& path);
 
-json definition(Context& cx, const json& params);
-json references(Context& cx, const json& params);
-json document_highlight(Context& cx, const json& params);
-json hover(Context& cx, const json& params);
-json completion(Context& cx, const json& params);
-json signature_help(Context& cx, const json& params);
-json document_symbols(Context& cx, const json& params);
-json workspace_symbols(Context& cx, const json& params);
-json folding_ranges(Context& cx, const json& params);
+std::optional<Location> definition(Context& cx, const Cursor& c);
+// Without a name under the cursor, none.
+std::vector<Location> references(Context& cx, const Cursor& c, bool with_declaration);
+std::vector<Highlight> document_highlight(Context& cx, const Cursor& c);
+std::optional<Hover> hover(Context& cx, const Cursor& c);
+std::vector<CompletionItem> completion(Context& cx, const Cursor& c);
+std::optional<SignatureHelp> signature_help(Context& cx, const Cursor& c);
+std::vector<DocumentSymbol> document_symbols(Context& cx, const Cursor& c);
+std::vector<WorkspaceSymbol> workspace_symbols(Context& cx, std::string_view query);
+std::vector<FoldingRange> folding_ranges(Context& cx, const Cursor& c);
 
 }  // namespace mxp::lsp

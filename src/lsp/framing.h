@@ -1,5 +1,12 @@
 // The base protocol's framing: "Content-Length: N\r\n\r\n" then N bytes of
 // JSON. The reader takes bytes as they arrive and hands out whole bodies.
+//
+// A wrong Content-Length loses at most its own message: the reader finds
+// its way back to the next "Content-Length:" header. Too short a length
+// leaves the body's rest before that header, on its line, where it is
+// passed over; too long a length takes the next header into the body,
+// which then ends where that header starts (a header's line end cannot
+// stand in JSON text, so a body never holds one).
 #pragma once
 
 #include <cstddef>
@@ -30,8 +37,10 @@ class FrameReader {
 
   std::string buffer_;
   bool in_body_ = false;
-  size_t body_length_ = 0;  // of the body being read
-  size_t to_skip_ = 0;      // bytes of an oversized body still to drop
+  size_t body_length_ = 0;   // of the body being read
+  size_t body_scanned_ = 0;  // bytes of it searched for a header, from the body's start
+  size_t to_skip_ = 0;       // bytes of an oversized body still to drop
+  bool in_garbage_ = false;  // garbage was reported, and no header has been read since
   std::deque<Frame> frames_;
 };
 

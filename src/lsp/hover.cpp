@@ -32,7 +32,11 @@ class Text {
     out_ += s;
     out_ += '\n';
   }
-  json result() const { return {{"contents", {{"kind", markdown_ ? "markdown" : "plaintext"}, {"value", out_}}}}; }
+  Hover result(const Target& t, uint32_t line) const {
+    Hover h{out_, markdown_, std::nullopt};
+    if (!t.word.text.empty()) h.range = on_line(line, t.word.begin, t.word.end);
+    return h;
+  }
 
  private:
   bool markdown_;
@@ -70,25 +74,25 @@ std::string line_of(Context& cx, const std::string& path, uint32_t line) {
 
 std::string where(const Place& p) { return file_name(p.file) + ":" + std::to_string(p.line); }
 
-json syntax(Context& cx, const std::string& word) {
-  const SyntaxHelp* h = syntax_help(word);
-  if (!h) return nullptr;
+std::optional<Hover> syntax(Context& cx, const Cursor& c, const Target& target) {
+  const SyntaxHelp* h = syntax_help(target.key);
+  if (!h) return std::nullopt;
   Text t(cx.caps.markdown);
   std::string lines;
   for (const char* l : h->lines)
     if (l) lines += std::string(l) + "\n";
   t.code(lines);
   t.para(h->note);
-  return t.result();
+  return t.result(target, c.line);
 }
 
-json macro_hover(Context& cx, const Cursor& c, const Target& target) {
+Hover macro_hover(Context& cx, const Cursor& c, const Target& target) {
   const ObservedMacro& m = *target.macro;
   Text t(cx.caps.markdown);
   std::string header = line_of(cx, m.header.file, m.header.line);
   t.code(header.empty() ? m.name + " %MACRO" : header);
   t.para("Macro defined at " + where(m.header) + ".");
-  if (!target.call || !c.run) return t.result();
+  if (!target.call || !c.run) return t.result(target, c.line);
   auto calls = c.run->expansions_at(c.path, c.line + 1);
   const Analysis& a = c.run->analysis();
   for (const ObservedExpansion* e : calls) {
@@ -99,13 +103,13 @@ json macro_hover(Context& cx, const Cursor& c, const Target& target) {
     uint64_t end = std::min<uint64_t>(e->end, a.expansion.size());
     uint64_t begin = std::min<uint64_t>(e->begin, end);
     t.code(expansion_text(std::string_view(a.expansion).substr(begin, end - begin)));
-    return t.result();
+    return t.result(target, c.line);
   }
   t.para("This line made no expansion in the run (skipped, or not reached).");
-  return t.result();
+  return t.result(target, c.line);
 }
 
-json symbol_hover(Context& cx, const Target& target) {
+Hover symbol_hover(Context& cx, const Cursor& c, const Target& target) {
   const ObservedSymbol& s = *target.symbol;
   Text t(cx.caps.markdown);
   if (s.known) {
@@ -118,19 +122,17 @@ json symbol_hover(Context& cx, const Target& target) {
   }
   std::string def = line_of(cx, s.at.file, s.at.line);
   t.para(std::string(s.teq ? "TEQ" : "EQU") + " at " + where(s.at) + (def.empty() ? "" : ": `" + def + "`"));
-  return t.result();
+  return t.result(target, c.line);
 }
 
 }  // namespace
 
-json hover(Context& cx, const json& params) {
-  auto c = cursor_of(cx, params);
-  if (!c) return nullptr;
-  Target t = target_at(*c);
+std::optional<Hover> hover(Context& cx, const Cursor& c) {
+  Target t = target_at(c);
   switch (t.kind) {
     case Target::DIRECTIVE:
     case Target::KEYWORD:
-      return syntax(cx, t.key);
+      return syntax(cx, c, t);
     case Target::INCLUDE: {
       Text text(cx.caps.markdown);
       if (t.include) {
@@ -140,12 +142,12 @@ json hover(Context& cx, const json& params) {
         for (const std::string& p : t.missing->tried) tried += "- " + p + "\n";
         text.para(tried);
       }
-      return text.result();
+      return text.result(t, c.line);
     }
     case Target::MACRO:
-      return macro_hover(cx, *c, t);
+      return macro_hover(cx, c, t);
     case Target::SYMBOL:
-      return symbol_hover(cx, t);
+      return symbol_hover(cx, c, t);
     case Target::FORMAL:
     case Target::LOCAL: {
       Text text(cx.caps.markdown);
@@ -153,10 +155,10 @@ json hover(Context& cx, const json& params) {
       text.para(t.kind == Target::FORMAL
                     ? "Formal parameter " + std::to_string(t.index + 1) + " of macro " + t.macro->name + "."
                     : "Local label of macro " + t.macro->name + ": a fresh ??nnnn at every call.");
-      return text.result();
+      return text.result(t, c.line);
     }
     default:
-      return nullptr;
+      return std::nullopt;
   }
 }
 

@@ -12,7 +12,9 @@ size_t find_name(std::string_view line, const std::string& key, size_t from = 0)
   return std::string::npos;
 }
 
-json name_location(Context& cx, const std::string& path, uint32_t line, const std::string& key, size_t from = 0) {
+// The name on a file's line (1-based) from a column on; its line's start
+// when the name is not there.
+Location name_location(Context& cx, const std::string& path, uint32_t line, const std::string& key, size_t from = 0) {
   const TextDocument* doc = cx.ws.text_of(path);
   size_t at = 0, end = 0;
   if (doc && line > 0 && line <= doc->line_count()) {
@@ -20,15 +22,15 @@ json name_location(Context& cx, const std::string& path, uint32_t line, const st
     size_t found = find_name(text, key, from);
     if (found != std::string::npos) at = found, end = found + word_at(text, found).text.size();
   }
-  return location_json(cx, path, line, at, end);
+  return {path, on_line(line > 0 ? line - 1 : 0, at, end)};
 }
 
 // Where a formal or local name of a macro is declared: on its header, or
 // on the %LOCAL line in its body that names it.
-json declaration(Context& cx, const Target& t) {
+std::optional<Location> declaration(Context& cx, const Target& t) {
   const ObservedMacro& m = *t.macro;
   const TextDocument* doc = cx.ws.text_of(m.header.file);
-  if (!doc) return nullptr;
+  if (!doc) return std::nullopt;
   if (t.kind == Target::FORMAL) {
     LineFields f = line_fields(doc->line(m.header.line - 1));
     return name_location(cx, m.header.file, m.header.line, t.key, f.operand_column);
@@ -40,13 +42,11 @@ json declaration(Context& cx, const Target& t) {
     if ((d == "LOCAL" || d == "GENSYM") && find_name(doc->line(n - 1), t.key, f.operand_column) != std::string::npos)
       return name_location(cx, m.header.file, n, t.key, f.operand_column);
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 struct Occurrence {
-  std::string path;
-  uint32_t line;  // 1-based
-  size_t begin, end;
+  Location at;
   bool definition;
 };
 
@@ -70,7 +70,7 @@ std::vector<Occurrence> occurrences(Context& cx, const Cursor& c, const Target& 
           std::string_view d = directive_of(f);
           def = d == "LOCAL" || d == "GENSYM";
         }
-        out.push_back({path, n, w.begin, w.end, def});
+        out.push_back({{path, on_line(n - 1, w.begin, w.end)}, def});
       }
     }
   };
@@ -82,7 +82,7 @@ std::vector<Occurrence> occurrences(Context& cx, const Cursor& c, const Target& 
   } else {
     for (const std::string& file : c.run->files()) scan(file, 1, UINT32_MAX);
   }
-  if (this_file_only) std::erase_if(out, [&](const Occurrence& o) { return o.path != c.path; });
+  if (this_file_only) std::erase_if(out, [&](const Occurrence& o) { return o.at.path != c.path; });
   return out;
 }
 
@@ -92,14 +92,12 @@ bool has_name(const Target& t) {
 
 }  // namespace
 
-json definition(Context& cx, const json& params) {
-  auto c = cursor_of(cx, params);
-  if (!c) return nullptr;
-  Target t = target_at(*c);
+std::optional<Location> definition(Context& cx, const Cursor& c) {
+  Target t = target_at(c);
   switch (t.kind) {
     case Target::INCLUDE:
-      if (!t.include) return nullptr;
-      return location_json(cx, t.include->host, 1, 0, 0);
+      if (!t.include) return std::nullopt;
+      return Location{t.include->host, on_line(0, 0, 0)};
     case Target::MACRO:
       return name_location(cx, t.macro->header.file, t.macro->header.line, t.key);
     case Target::SYMBOL:
@@ -108,31 +106,25 @@ json definition(Context& cx, const json& params) {
     case Target::LOCAL:
       return declaration(cx, t);
     default:
-      return nullptr;
+      return std::nullopt;
   }
 }
 
-json references(Context& cx, const json& params) {
-  auto c = cursor_of(cx, params);
-  if (!c) return nullptr;
-  Target t = target_at(*c);
-  if (!has_name(t)) return json::array();
-  bool with_declaration = params.value("context", json::object()).value("includeDeclaration", true);
-  json out = json::array();
-  for (const Occurrence& o : occurrences(cx, *c, t, false))
-    if (with_declaration || !o.definition) out.push_back(location_json(cx, o.path, o.line, o.begin, o.end));
+std::vector<Location> references(Context& cx, const Cursor& c, bool with_declaration) {
+  std::vector<Location> out;
+  Target t = target_at(c);
+  if (!has_name(t)) return out;
+  for (Occurrence& o : occurrences(cx, c, t, false))
+    if (with_declaration || !o.definition) out.push_back(std::move(o.at));
   return out;
 }
 
-json document_highlight(Context& cx, const json& params) {
-  enum { READ = 2, WRITE = 3 };
-  auto c = cursor_of(cx, params);
-  if (!c) return nullptr;
-  Target t = target_at(*c);
-  if (!has_name(t)) return json::array();
-  json out = json::array();
-  for (const Occurrence& o : occurrences(cx, *c, t, true))
-    out.push_back({{"range", line_range_json(cx, o.path, o.line, o.begin, o.end)}, {"kind", o.definition ? WRITE : READ}});
+std::vector<Highlight> document_highlight(Context& cx, const Cursor& c) {
+  std::vector<Highlight> out;
+  Target t = target_at(c);
+  if (!has_name(t)) return out;
+  for (const Occurrence& o : occurrences(cx, c, t, true))
+    out.push_back({o.at.range, o.definition ? HighlightKind::WRITE : HighlightKind::READ});
   return out;
 }
 

@@ -1,14 +1,13 @@
 // Document symbols (macros with their formal and local names, symbols,
 // labels), workspace symbols, and folding ranges of blocks.
 #include <algorithm>
+#include <set>
 
 #include "lsp/features.h"
 #include "lsp/target.h"
 
 namespace mxp::lsp {
 namespace {
-
-enum SymbolKind { FUNCTION = 12, VARIABLE = 13, CONSTANT = 14, KEY = 20, TYPE_PARAMETER = 26 };
 
 // A workspace symbol query answers at most this many.
 constexpr size_t WORKSPACE_SYMBOLS_MAX = 1000;
@@ -58,21 +57,16 @@ std::vector<Span> blocks(const TextDocument& doc) {
   return out;
 }
 
-json symbol(Context& cx, const TextDocument& doc, const std::string& name, int kind, uint32_t line, uint32_t last,
-            size_t begin, size_t end, const std::string& detail) {
-  Range full{doc.position(line, 0, cx.enc), doc.position(last, doc.line(last).size(), cx.enc)};
-  Range sel{doc.position(line, begin, cx.enc), doc.position(line, end, cx.enc)};
-  return {{"name", name}, {"detail", detail}, {"kind", kind}, {"range", range_json(full)},
-          {"selectionRange", range_json(sel)}};
+DocumentSymbol symbol(std::string name, SymbolKind kind, uint32_t line, uint32_t last, size_t begin, size_t end,
+                      std::string detail) {
+  return {std::move(name), std::move(detail), kind, {{line, 0}, {last, LINE_END}}, on_line(line, begin, end), {}};
 }
 
 }  // namespace
 
-json document_symbols(Context& cx, const json& params) {
-  auto c = cursor_of(cx, params, false);
-  if (!c) return nullptr;
-  const TextDocument& doc = *c->doc;
-  json out = json::array();
+std::vector<DocumentSymbol> document_symbols(Context&, const Cursor& c) {
+  const TextDocument& doc = *c.doc;
+  std::vector<DocumentSymbol> out;
   std::vector<Span> macros;
   for (const Span& s : blocks(doc))
     if (s.block == Block::MACRO) macros.push_back(s);
@@ -90,59 +84,57 @@ json document_symbols(Context& cx, const json& params) {
     std::string_view d = directive_of(f);
     if (d == "MACRO") {
       uint32_t last = body && body->first == n ? body->last : n;
-      json m = symbol(cx, doc, name, FUNCTION, n, last, 0, f.label_word.end, std::string(text.substr(f.op_column)));
-      json children = json::array();
+      DocumentSymbol m =
+          symbol(name, SymbolKind::FUNCTION, n, last, 0, f.label_word.end, std::string(text.substr(f.op_column)));
       for (const Word& w : list_words(text, f.operand_column))
-        children.push_back(symbol(cx, doc, std::string(w.text), TYPE_PARAMETER, n, n, w.begin, w.end, "formal"));
+        m.children.push_back(symbol(std::string(w.text), SymbolKind::TYPE_PARAMETER, n, n, w.begin, w.end, "formal"));
       for (uint32_t k = n + 1; k <= last; ++k) {
         LineFields lf = line_fields(doc.line(k));
         std::string_view ld = directive_of(lf);
         if (ld != "LOCAL" && ld != "GENSYM") continue;
         for (const Word& w : list_words(doc.line(k), lf.operand_column))
-          children.push_back(symbol(cx, doc, std::string(w.text), VARIABLE, k, k, w.begin, w.end, "local"));
+          m.children.push_back(symbol(std::string(w.text), SymbolKind::VARIABLE, k, k, w.begin, w.end, "local"));
       }
-      m["children"] = children;
-      out.push_back(m);
+      out.push_back(std::move(m));
       continue;
     }
     if (body) continue;  // labels of a body belong to its expansions
     std::string op = f.operation && !f.op.percent ? name_key(f.op.text) : "";
-    int kind = op == "EQU" ? CONSTANT : op == "TEQ" ? VARIABLE : KEY;
+    SymbolKind kind = op == "EQU" ? SymbolKind::CONSTANT : op == "TEQ" ? SymbolKind::VARIABLE : SymbolKind::KEY;
     std::string detail = op == "EQU" || op == "TEQ" ? std::string(text.substr(f.op_column)) : "label";
     if (size_t semi = detail.find(';'); semi != std::string::npos) detail.erase(semi);
     while (!detail.empty() && (detail.back() == ' ' || detail.back() == '\t')) detail.pop_back();
-    out.push_back(symbol(cx, doc, name, kind, n, n, 0, f.label_word.end, detail));
+    out.push_back(symbol(std::move(name), kind, n, n, 0, f.label_word.end, std::move(detail)));
   }
   return out;
 }
 
-json workspace_symbols(Context& cx, const json& params) {
-  std::string query = name_key(params.value("query", ""));
-  json out = json::array();
+std::vector<WorkspaceSymbol> workspace_symbols(Context& cx, std::string_view query_text) {
+  std::string query = name_key(query_text);
+  std::vector<WorkspaceSymbol> out;
   std::set<std::pair<std::string, std::string>> seen;  // name, place
-  auto add = [&](const std::string& name, int kind, const Place& at) {
+  auto add = [&](const std::string& name, SymbolKind kind, const Place& at) {
     if (out.size() >= WORKSPACE_SYMBOLS_MAX || name.find(query) == std::string::npos) return;
     if (!seen.insert({name, at.file + ":" + std::to_string(at.line)}).second) return;
     const TextDocument* doc = cx.ws.text_of(at.file);
-    size_t end = doc && at.line && at.line <= doc->line_count() ? line_fields(doc->line(at.line - 1)).label_word.end : 0;
-    out.push_back({{"name", name}, {"kind", kind}, {"location", location_json(cx, at.file, at.line, 0, end)}});
+    size_t end =
+        doc && at.line && at.line <= doc->line_count() ? line_fields(doc->line(at.line - 1)).label_word.end : 0;
+    out.push_back({name, kind, {at.file, on_line(at.line > 0 ? at.line - 1 : 0, 0, end)}});
   };
   for (const auto& run : cx.ws.runs()) {
     for (const ObservedMacro& m : run->analysis().macros)
-      if (!m.in_expansion) add(m.name, FUNCTION, m.header);
+      if (!m.in_expansion) add(m.name, SymbolKind::FUNCTION, m.header);
     for (const ObservedSymbol& s : run->analysis().symbols)
-      if (!s.at.file.empty()) add(s.name, s.teq ? VARIABLE : CONSTANT, s.at);
+      if (!s.at.file.empty()) add(s.name, s.teq ? SymbolKind::VARIABLE : SymbolKind::CONSTANT, s.at);
   }
   return out;
 }
 
-json folding_ranges(Context& cx, const json& params) {
-  auto c = cursor_of(cx, params, false);
-  if (!c) return nullptr;
-  json out = json::array();
-  for (const Span& s : blocks(*c->doc))
-    if (s.last > s.first + 1) out.push_back({{"startLine", s.first}, {"endLine", s.last - 1}});
-  std::sort(out.begin(), out.end(), [](const json& a, const json& b) { return a["startLine"] < b["startLine"]; });
+std::vector<FoldingRange> folding_ranges(Context&, const Cursor& c) {
+  std::vector<FoldingRange> out;
+  for (const Span& s : blocks(*c.doc))
+    if (s.last > s.first + 1) out.push_back({s.first, s.last - 1});
+  std::sort(out.begin(), out.end(), [](const FoldingRange& a, const FoldingRange& b) { return a.first < b.first; });
   return out;
 }
 

@@ -33,6 +33,7 @@ RunModel::RunModel(std::string main, Analysis analysis, const std::string& cwd)
   for (auto& u : a_.uses) normalize(u.at, cwd), u.name = name_key(u.name);
   for (auto& s : a_.skipped) s.file = normal_path(s.file, cwd);
   if (a_.end) normalize(*a_.end, cwd);
+  if (a_.stopped) normalize(*a_.stopped, cwd);
 
   files_.push_back(main_);
   file_set_.insert(main_);

@@ -18,16 +18,7 @@
 
 namespace mxp::lsp {
 
-// JSON-RPC and LSP error codes.
-enum ErrorCode : int {
-  PARSE_ERROR = -32700,
-  INVALID_REQUEST = -32600,
-  METHOD_NOT_FOUND = -32601,
-  INVALID_PARAMS = -32602,
-  INTERNAL_ERROR = -32603,
-  SERVER_NOT_INITIALIZED = -32002,
-  REQUEST_CANCELLED = -32800,
-};
+using nlohmann::json;
 
 // What the server asks of the process it runs in.
 struct ServerHost {
@@ -55,19 +46,24 @@ class Server {
   int exit_code() const { return shutdown_ ? 0 : 1; }
 
  private:
-  using Handler = json (Server::*)(const json& params);
+  // What was last sent for each URI, to send only what changed.
+  using Sent = std::map<std::string, json>;
 
   void dispatch(const json& message, const std::set<std::string>& cancelled);
   void request(const json& id, const std::string& method, const json& params);
   void notification(const std::string& method, const json& params);
   void reply(const json& id, json result);
-  void error(const json& id, int code, const std::string& message);
+  void error(const json& id, ErrorCode code, const std::string& message);
   void send(const json& message);
   // Runs what changed and publishes what differs from what was published.
   void publish();
+  // Sends a notification for each URI whose value differs from what was
+  // sent (nothing sent counts as empty), or that `always` names.
+  void send_changed(const char* method, Sent now, Sent& sent, const std::set<std::string>& always,
+                    const std::function<json(const std::string& uri, json value)>& params);
 
   json initialize(const json& params);
-  json shutdown(const json& params);
+  void initialized();
   void did_open(const json& params);
   void did_change(const json& params);
   void did_close(const json& params);
@@ -75,22 +71,19 @@ class Server {
   void did_change_configuration(const json& params);
   void did_change_watched_files(const json& params);
   void read_project_file();
-  void log(const std::string& text, int type = 3);
-
-  json with_context(json (*feature)(Context&, const json&), const json& params);
+  void log(const std::string& text, MessageType type = MessageType::INFO);
 
   ServerHost host_;
   bool initialized_ = false;
   bool shutdown_ = false;
   bool exited_ = false;
-  Encoding enc_ = Encoding::UTF16;
   ClientCaps caps_;
   Workspace ws_;
   Settings client_settings_, project_settings_;
   bool pending_publish_ = false;
   std::set<std::string> touched_;  // documents opened or changed: published even when the same
-  std::map<std::string, json> published_;           // uri: the diagnostics last sent
-  std::map<std::string, json> published_inactive_;  // uri: the inactive regions last sent
+  Sent published_;                 // the diagnostics last sent
+  Sent published_inactive_;        // the inactive regions last sent
   std::vector<std::string> out_;
 };
 

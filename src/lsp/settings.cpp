@@ -41,6 +41,10 @@ Settings settings_from_json(const json& j, std::vector<std::string>& problems) {
     for (const std::string& dir : strings(j, "include", problems)) joined += (joined.empty() ? "" : ";") + dir;
     s.include = joined;
   }
+  if (j.contains("skippedHints")) {
+    if (j["skippedHints"].is_boolean()) s.skipped_hints = j["skippedHints"].get<bool>();
+    else problems.push_back("\"skippedHints\" is not true or false");
+  }
   return s;
 }
 
@@ -48,6 +52,7 @@ Settings merge_settings(const Settings& project, const Settings& client) {
   Settings s = project;
   s.options.insert(s.options.end(), client.options.begin(), client.options.end());
   if (client.include) s.include = client.include;
+  if (client.skipped_hints) s.skipped_hints = client.skipped_hints;
   s.sources.insert(s.sources.end(), client.sources.begin(), client.sources.end());
   return s;
 }

@@ -7,9 +7,11 @@
 //   "options":  ["TARGET=NASM", "DEFINE=DEBUG,1", "-I", "macros"]
 //   "include":  "inc;../lib"   or   ["inc", "../lib"]
 //   "sources":  ["main.asm"]
+//   "skippedHints": false
 // The project file's words come first and the client's after, so that the
 // client's win (a later word wins in mxp); the client's INCLUDE replaces
-// the project file's; the sources of both are main sources.
+// the project file's; the sources of both are main sources; the client's
+// skippedHints replaces the project file's.
 #pragma once
 
 #include <optional>
@@ -27,6 +29,10 @@ struct Settings {
   std::vector<std::string> options;
   std::optional<std::string> include;
   std::vector<std::string> sources;
+  // Skipped lines as hint diagnostics tagged unnecessary, for clients that
+  // take no inactive regions (default true). Some clients show every hint
+  // as a message: false sends them as inactive regions only.
+  std::optional<bool> skipped_hints;
 
   bool operator==(const Settings&) const = default;
 };

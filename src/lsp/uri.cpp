@@ -1,7 +1,8 @@
 #include "lsp/uri.h"
 
-#include <cctype>
 #include <filesystem>
+
+#include "platform/letter_case.h"
 
 namespace mxp::lsp {
 namespace {
@@ -16,15 +17,13 @@ int hex_value(char c) {
 }
 
 bool starts_with_letters(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-  return true;
+  return s.size() >= prefix.size() && same_letters(s.substr(0, prefix.size()), prefix);
 }
 
-bool is_drive(std::string_view s) {
-  return s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':';
-}
+bool is_letter(char c) { return upper_letter(c) >= 'A' && upper_letter(c) <= 'Z'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool is_drive(std::string_view s) { return s.size() >= 2 && is_letter(s[0]) && s[1] == ':'; }
 
 }  // namespace
 
@@ -66,8 +65,8 @@ std::string path_to_uri(std::string_view path) {
   std::string uri = "file://";
   for (char ch : p) {
     auto c = static_cast<unsigned char>(ch);
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-      uri += static_cast<char>(c);
+    if (is_letter(ch) || is_digit(ch) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      uri += ch;
     } else {
       uri += '%';
       uri += HEX[c >> 4];

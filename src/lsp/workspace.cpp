@@ -10,9 +10,11 @@ namespace mxp::lsp {
 
 void Workspace::set_settings(Settings client, Settings project) {
   Settings merged = merge_settings(project, client);
-  if (merged == settings_) return;
+  // skippedHints changes what is published, not the runs.
+  bool same_runs =
+      merged.options == settings_.options && merged.include == settings_.include && merged.sources == settings_.sources;
   settings_ = std::move(merged);
-  rerun_all();
+  if (!same_runs) rerun_all();
 }
 
 void Workspace::open(const std::string& path, std::string uri, int64_t version, std::string text) {
@@ -32,13 +34,32 @@ OpenDocument* Workspace::document(const std::string& path) {
 void Workspace::changed(const std::string& path) {
   disk_.erase(path);
   for (const auto& r : runs_)
-    if (r->reads(path) || r->has_missing_includes()) dirty_.push_back(r->main());
+    if (r->reads(path) || r->has_missing_includes()) dirty_.insert(r->main());
   // A document no run reads gets a run of its own at the refresh.
 }
 
 void Workspace::rerun_all() {
   all_dirty_ = true;
   disk_.clear();
+}
+
+std::vector<std::string> wanted_mains(const std::vector<std::string>& configured, const std::vector<std::string>& open,
+                                      const ReadsFile& reads) {
+  std::vector<std::string> candidates;
+  auto add = [&](const std::string& path) {
+    if (std::find(candidates.begin(), candidates.end(), path) == candidates.end()) candidates.push_back(path);
+  };
+  for (const std::string& path : configured) add(path);
+  size_t kept = candidates.size();  // the configured ones are kept whoever reads them
+  for (const std::string& path : open) add(path);
+  std::vector<bool> left_out(candidates.size());
+  for (size_t i = kept; i < candidates.size(); ++i)
+    for (size_t j = 0; j < candidates.size() && !left_out[i]; ++j)
+      left_out[i] = j != i && !left_out[j] && reads(candidates[j], candidates[i]);
+  std::vector<std::string> out;
+  for (size_t i = 0; i < candidates.size(); ++i)
+    if (!left_out[i]) out.push_back(candidates[i]);
+  return out;
 }
 
 std::vector<std::string> Workspace::configured_mains() const {
@@ -62,60 +83,43 @@ std::unique_ptr<RunModel> Workspace::run(const std::string& main) const {
   return std::make_unique<RunModel>(main, analyze(in), root_);
 }
 
-bool Workspace::refresh() {
-  std::vector<std::string> mains = configured_mains();
-  bool ran = false;
-  std::vector<std::unique_ptr<RunModel>> kept;
-  // The settings' mains first, then the runs of documents still open.
-  auto take = [&](std::unique_ptr<RunModel>& r) {
-    if (!r) return;
-    bool wanted = std::find(mains.begin(), mains.end(), r->main()) != mains.end() || open_.count(r->main());
-    if (!wanted) return;
-    bool dirty = all_dirty_ || std::find(dirty_.begin(), dirty_.end(), r->main()) != dirty_.end();
-    if (dirty) {
-      r = run(r->main());
-      ran = true;
-    }
-    kept.push_back(std::move(r));
+size_t Workspace::refresh() {
+  std::vector<std::string> configured = configured_mains();
+  std::vector<std::string> open;
+  for (const auto& [path, d] : open_) open.push_back(path);
+  std::map<std::string, std::unique_ptr<RunModel>> runs;
+  for (auto& r : runs_) runs[r->main()] = std::move(r);
+  runs_.clear();
+
+  size_t made = 0;
+  std::set<std::string> fresh;
+  auto bring_up_to_date = [&](const std::string& main) {
+    std::unique_ptr<RunModel>& r = runs[main];
+    if (r && (!is_dirty(main) || fresh.count(main))) return;
+    r = run(main);
+    fresh.insert(main);
+    ++made;
   };
-  for (const std::string& m : mains) {
-    auto it = std::find_if(runs_.begin(), runs_.end(), [&](const auto& r) { return r && r->main() == m; });
-    if (it != runs_.end()) {
-      take(*it);
-    } else {
-      kept.push_back(run(m));
-      ran = true;
-    }
+  auto reads = [&](const std::string& main, const std::string& file) {
+    auto it = runs.find(main);
+    return it != runs.end() && it->second ? it->second->reads(file) : main == file;
+  };
+  // The configured mains are run whatever the others read: first, so that
+  // the documents are placed by what they read.
+  for (const std::string& m : configured) bring_up_to_date(m);
+  // A run made may read a document that has a run of its own, or no longer
+  // read one: place the documents again until no run is made. Each main is
+  // run once at most, so this ends.
+  std::vector<std::string> mains;
+  for (size_t before = made + 1; before != made;) {
+    before = made;
+    mains = wanted_mains(configured, open, reads);
+    for (const std::string& m : mains) bring_up_to_date(m);
   }
-  for (auto& r : runs_) take(r);
-  runs_ = std::move(kept);
+  for (const std::string& m : mains) runs_.push_back(std::move(runs[m]));
   dirty_.clear();
   all_dirty_ = false;
-
-  // Every open document read by some run.
-  for (const auto& doc : open_) {
-    const std::string& path = doc.first;
-    bool read = std::any_of(runs_.begin(), runs_.end(), [&](const auto& r) { return r->reads(path); });
-    if (!read) {
-      runs_.push_back(run(path));
-      ran = true;
-    }
-  }
-  // A document's own run goes when another run reads it.
-  std::vector<std::unique_ptr<RunModel>> final_runs;
-  for (auto& r : runs_) {
-    bool configured = std::find(mains.begin(), mains.end(), r->main()) != mains.end();
-    bool read_elsewhere = false;
-    for (const auto& other : runs_)
-      if (other && other != r && other->reads(r->main())) read_elsewhere = true;
-    if (!configured && read_elsewhere) {
-      r.reset();
-      continue;
-    }
-    final_runs.push_back(std::move(r));
-  }
-  runs_ = std::move(final_runs);
-  return ran;
+  return made;
 }
 
 const RunModel* Workspace::run_for(const std::string& path) const {

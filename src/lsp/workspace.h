@@ -8,9 +8,11 @@
 // file (the change may have made it).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,18 @@ constexpr uint64_t RUN_MAX_LINES = 2'000'000;
 constexpr uint64_t RUN_MAX_OUTPUT = uint64_t{64} << 20;
 // Files not open are read from disk up to this size for their lines.
 constexpr uint64_t DISK_TEXT_MAX = uint64_t{32} << 20;
+
+// Whether a main source's run read a file: its last run's files; a main
+// not run yet reads itself.
+using ReadsFile = std::function<bool(const std::string& main, const std::string& file)>;
+
+// The main sources to run, in the order their runs answer for a file: the
+// configured ones, then the open documents (in path order) that no other
+// main still wanted reads. Deciding in that order, a document read only by
+// documents left out already keeps its run: of documents that include one
+// another, one is run.
+std::vector<std::string> wanted_mains(const std::vector<std::string>& configured, const std::vector<std::string>& open,
+                                      const ReadsFile& reads);
 
 struct OpenDocument {
   std::string uri;
@@ -53,8 +67,8 @@ class Workspace {
   // Everything may have changed (the settings, files on disk).
   void rerun_all();
 
-  // Brings the runs up to date; true when any was run again.
-  bool refresh();
+  // Brings the runs up to date; the number of runs it made.
+  size_t refresh();
   const std::vector<std::unique_ptr<RunModel>>& runs() const { return runs_; }
   // The run that answers for a file: the first that read it.
   const RunModel* run_for(const std::string& path) const;
@@ -68,13 +82,14 @@ class Workspace {
  private:
   std::unique_ptr<RunModel> run(const std::string& main) const;
   std::vector<std::string> configured_mains() const;
+  bool is_dirty(const std::string& main) const { return all_dirty_ || dirty_.count(main); }
 
   std::string root_;
   Settings settings_;
   std::optional<std::string> include_env_;
   std::map<std::string, OpenDocument> open_;
   std::vector<std::unique_ptr<RunModel>> runs_;
-  std::vector<std::string> dirty_;  // mains to run again
+  std::set<std::string> dirty_;  // mains to run again
   bool all_dirty_ = true;
   std::map<std::string, std::unique_ptr<TextDocument>> disk_;
 };

@@ -19,8 +19,8 @@ std::vector<Frame> read_all(const std::string& stream, size_t chunk) {
 }
 
 TEST(Framing, BodiesComeWholeHoweverTheBytesArrive) {
-  std::string stream = frame("{\"a\":1}") + frame("") + "content-length:  3 \r\nContent-Type: x\r\n\r\n[1]" +
-                       "Content-Length: 2\n\n{}";
+  std::string stream =
+      frame("{\"a\":1}") + frame("") + "content-length:  3 \r\nContent-Type: x\r\n\r\n[1]" + "Content-Length: 2\n\n{}";
   for (size_t chunk : {size_t{1}, size_t{2}, size_t{5}, size_t{16}, size_t{4096}}) {
     auto frames = read_all(stream, chunk);
     ASSERT_EQ(frames.size(), 4u) << "chunk " << chunk;
@@ -50,6 +50,59 @@ TEST(Framing, BadHeadersAreReportedAndReadingGoesOn) {
   }
 }
 
+// A wrong Content-Length loses at most its own message, however the bytes
+// arrive: too short, the body's rest is passed over up to the next header;
+// too long, the body ends where the next header starts, and is whole.
+TEST(Framing, AWrongLengthLosesAtMostItsOwnMessage) {
+  const std::string first = R"({"id":1,"method":"a"})", second = R"({"id":2,"method":"b"})";
+  struct Case {
+    const char* what;
+    long delta;            // added to the first message's length
+    std::string expected;  // the first frame's body
+  };
+  const Case cases[] = {
+      {"too short", -5, first.substr(0, first.size() - 5)},
+      {"too short by all but one byte", 1 - static_cast<long>(first.size()), first.substr(0, 1)},
+      {"too long, into the next header's name", 4, first},
+      {"too long, into the next header's number", 17, first},
+      {"too long, past the next header", 30, first},
+  };
+  for (const Case& c : cases) {
+    std::string stream = "Content-Length: " + std::to_string(static_cast<long>(first.size()) + c.delta) + "\r\n\r\n" +
+                         first + frame(second) + frame("{}");
+    for (size_t chunk : {size_t{1}, size_t{3}, size_t{4096}}) {
+      auto frames = read_all(stream, chunk);
+      ASSERT_EQ(frames.size(), 3u) << c.what << ", chunk " << chunk;
+      EXPECT_EQ(frames[0].body, c.expected) << c.what << ", chunk " << chunk;
+      EXPECT_EQ(frames[1].body, second) << c.what << ", chunk " << chunk;
+      EXPECT_EQ(frames[2].body, "{}") << c.what << ", chunk " << chunk;
+    }
+  }
+}
+
+// Too long a length, and the client waits for the answer: the body is
+// held until the next message comes, and then ends where it starts.
+TEST(Framing, ABodyTooLongEndsWhenTheNextHeaderComes) {
+  FrameReader reader;
+  reader.feed("Content-Length: 100\r\n\r\n{}");
+  EXPECT_FALSE(reader.has_frame());
+  reader.feed(frame("[]"));
+  ASSERT_TRUE(reader.has_frame());
+  EXPECT_EQ(reader.pop().body, "{}");
+  ASSERT_TRUE(reader.has_frame());
+  EXPECT_EQ(reader.pop().body, "[]");
+}
+
+// JSON text never holds a header's line end, so a body that names the
+// header in a string is whole.
+TEST(Framing, ABodyThatNamesTheHeaderIsWhole) {
+  const std::string body = R"({"text":"Content-Length: 5\r\n\r\nx","more":"Content-Length:"})";
+  auto frames = read_all(frame(body) + frame("{}"), 7);
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[0].body, body);
+  EXPECT_EQ(frames[1].body, "{}");
+}
+
 TEST(Framing, AnOversizedBodyIsDroppedNotHeld) {
   FrameReader reader;
   size_t over = MAX_MESSAGE_BYTES + 1;
@@ -69,16 +122,19 @@ TEST(Framing, AnOversizedBodyIsDroppedNotHeld) {
   EXPECT_EQ(reader.pop().body, "{}");
 }
 
-TEST(Framing, EndlessHeadersStopAtTheirBound) {
+TEST(Framing, EndlessHeadersStopAtTheirBoundAndAreToldOnce) {
   FrameReader reader;
   reader.feed(std::string(MAX_HEADER_BYTES, 'h'));
   EXPECT_FALSE(reader.has_frame());
   reader.feed("h");
   ASSERT_TRUE(reader.has_frame());
   EXPECT_EQ(reader.pop().error, "header block over 4096 bytes");
+  reader.feed(std::string(3 * MAX_HEADER_BYTES, 'h'));
+  EXPECT_FALSE(reader.has_frame());
   reader.feed(frame("[]"));
   ASSERT_TRUE(reader.has_frame());
   EXPECT_EQ(reader.pop().body, "[]");
+  EXPECT_FALSE(reader.has_frame());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@ that names the case."""
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -11,6 +12,7 @@ import unittest
 from lsp_client import Client, position, uri_of
 
 SERVER = None  # set by main() from the command line
+TABLES = None  # mxp_tables, which prints the program's tables, when given
 
 
 class Project:
@@ -80,9 +82,22 @@ def line_of(result):
     return result["range"]["start"]["line"]
 
 
+def table(kind):
+    """The rows of a table of the program as mxp_tables prints them (each a
+    list of fields), in the table's order; None when the program was not
+    given."""
+    if TABLES is None:
+        return None
+    out = subprocess.run([TABLES], capture_output=True, check=True, text=True).stdout
+    return [line.split("\t")[1:] for line in out.splitlines() if line.split("\t")[0] == kind]
+
+
 def main():
-    global SERVER
+    """Usage: test_X.py MXP_LSP [MXP_TABLES] [unittest arguments]"""
+    global SERVER, TABLES
     SERVER = os.path.abspath(sys.argv.pop(1))
+    if len(sys.argv) > 1 and os.path.isfile(sys.argv[1]):
+        TABLES = os.path.abspath(sys.argv.pop(1))
     if not os.path.exists(SERVER):
         print("no server at %s" % SERVER)
         sys.exit(77)

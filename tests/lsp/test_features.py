@@ -2,7 +2,7 @@
 """Scripted sessions over a small project with an include file: go to
 definition, hover, references, highlight, completion, signature help,
 symbols, folding and inactive lines, each checked for its exact result.
-Usage: test_features.py MXP_LSP"""
+Usage: test_features.py MXP_LSP [MXP_TABLES]"""
 
 import session
 from session import ServerTest, line_of
@@ -31,6 +31,10 @@ PRINT\t%MACRO\tTEXT, TIMES
 MSG\tDB\tTEXT, TIMES
 \t%ENDM
 """
+
+
+def span(r):
+    return (r["start"]["line"], r["start"]["character"], r["end"]["line"], r["end"]["character"])
 
 
 def where(location):
@@ -65,6 +69,26 @@ class Navigation(ServerTest):
         for what, params, expected in cases:
             with self.subTest(what):
                 self.assertEqual(where(self.request("textDocument/definition", params)), expected)
+
+    def test_definition_of_a_name_that_is_not_at_the_start_of_its_line(self):
+        p = self.project
+        # The second formal of COPY is COPY itself, and its local the
+        # second of its %LOCAL list: each is found where it is declared,
+        # not where the same name stands earlier on the line.
+        text = "COPY\t%MACRO\tTO, COPY\n\t%LOCAL\tCOPY2, AGAIN\nAGAIN:\tmov TO, COPY\n\tjmp AGAIN\n\t%ENDM\n"
+        p.write("copy.inc", text)
+        self.client.open(p.path("copy.inc"), text)
+        cases = [
+            ("the second formal, named as the macro", p.at("copy.inc", "COPY\n", 0, nth=1), ((0, 16), (0, 20))),
+            ("the second local", p.at("copy.inc", "AGAIN\n", 0, nth=1), ((1, 15), (1, 20))),
+            ("the first formal", p.at("copy.inc", "TO,", 0, nth=1), ((0, 12), (0, 14))),
+        ]
+        for what, params, (start, end) in cases:
+            with self.subTest(what):
+                got = self.request("textDocument/definition", params)
+                self.assertEqual(got["uri"], p.uri("copy.inc"))
+                self.assertEqual(got["range"], {"start": {"line": start[0], "character": start[1]},
+                                                "end": {"line": end[0], "character": end[1]}})
 
     def test_references_across_the_files_of_the_run(self):
         p = self.project
@@ -107,6 +131,66 @@ class Hover(ServerTest):
         self.assertIsNone(self.request("textDocument/hover", self.project.at("main.asm", "trailing")))
 
 
+RUN = """\t%INCLUDE 'macros.inc'
+\t%IF 0
+\tPRINT\t'no', 1
+\t%ENDIF
+LATE\tEQU\tLATER+1
+LATER\tEQU\t1
+\tmov ax, LATE
+R\t%MACRO
+\tmov ax, 1
+\tR
+\t%ENDM
+\tR
+\tEND
+"""
+
+
+class HoverOnWhatTheRunDid(ServerTest):
+    """A call the run skipped, a symbol whose value it did not know, and a
+    call whose expansion a fatal error cut short (R calls itself until
+    mxp stops it)."""
+    FILES = {"run.asm": RUN, "macros.inc": MACROS}
+    OPEN = ["run.asm"]
+
+    def hover(self, needle, nth=0):
+        return self.request("textDocument/hover", self.project.at("run.asm", needle, 0, nth))["contents"]["value"]
+
+    def test_a_skipped_call_made_no_expansion(self):
+        self.assertEqual(self.hover("PRINT"),
+                         "```mxp\nPRINT\t%MACRO\tTEXT, TIMES\n```\n\nMacro defined at macros.inc:2.\n\n"
+                         "This line made no expansion in the run (skipped, or not reached).\n")
+
+    def test_a_symbol_of_unknown_value(self):
+        self.assertEqual(self.hover("LATE\n"),
+                         "```mxp\nLATE = ?\n```\n\n"
+                         "Its value is not known to mxp (a forward reference, or an operand mxp does not read).\n\n"
+                         "EQU at run.asm:5: `LATE\tEQU\tLATER+1`\n")
+
+    def test_a_call_cut_short_by_a_fatal_error_shows_what_it_made(self):
+        self.assertEqual(self.diagnostics("run.asm")[0]["code"], "P8007")
+        value = self.hover("R\n\tEND")
+        self.assertTrue(value.startswith("```mxp\nR\t%MACRO\n```\n\nMacro defined at run.asm:8.\n\nExpansion:\n"
+                                         "```mxp\n\tlistoff\n\tmov ax, 1\n\t;R\n\tlistoff\n\tmov ax, 1\n"), value)
+        self.assertTrue(value.endswith(" more lines\n```\n"), value)
+
+
+class ConfiguredSources(ServerTest):
+    """An include file opened alone, of a main source named in the
+    settings: read as that source reads it, with its symbols and no
+    missing END."""
+    FILES = {"main.asm": "COUNT\tEQU\t3\n\t%INCLUDE 'body.inc'\n\tEND\n",
+             "body.inc": "\t%IF COUNT GT 2\n\tnop\n\t%ENDIF\n"}
+    OPTIONS = {"sources": ["main.asm"]}
+    OPEN = ["body.inc"]
+
+    def test_an_include_file_opened_alone_is_read_as_its_source_reads_it(self):
+        self.assertEqual(self.diagnostics("body.inc"), [])
+        hover = self.request("textDocument/hover", self.project.at("body.inc", "COUNT"))
+        self.assertTrue(hover["contents"]["value"].startswith("```mxp\nCOUNT = 3 (0003H)\n```"), hover)
+
+
 class Completion(ServerTest):
     FILES = {"main.asm": MAIN, "macros.inc": MACROS}
     OPEN = ["main.asm", "macros.inc"]
@@ -118,7 +202,9 @@ class Completion(ServerTest):
         labels = self.labels("main.asm", "%IF", 1)
         self.assertIn("%MACRO", labels)
         self.assertIn("%INCLUDE", labels)
-        self.assertEqual(len(labels), 25)
+        directives = session.table("directive")
+        if directives is not None:
+            self.assertEqual(labels, ["%" + word for word, _ in directives])
 
     def test_macros_defined_so_far_in_the_operation_field(self):
         self.assertEqual(self.labels("main.asm", "mov ax", 0), ["PRINT"])
@@ -149,10 +235,16 @@ class Outline(ServerTest):
         got = self.request("textDocument/documentSymbol", {"textDocument": {"uri": self.project.uri("main.asm")}})
         self.assertEqual([(s["name"], s["kind"], line_of(s)) for s in got],
                          [("COUNT", 14, 2), ("LIMIT", 13, 3), ("START", 20, 4), ("LIMIT", 13, 12), ("trailing", 20, 15)])
+        # The whole line, and the name from column 0.
+        self.assertEqual([(span(s["range"]), span(s["selectionRange"])) for s in got],
+                         [((2, 0, 2, 11), (2, 0, 2, 5)), ((3, 0, 3, 17), (3, 0, 3, 5)), ((4, 0, 4, 20), (4, 0, 4, 5)),
+                          ((12, 0, 12, 12), (12, 0, 12, 5)), ((15, 0, 15, 13), (15, 0, 15, 8))])
         got = self.request("textDocument/documentSymbol", {"textDocument": {"uri": self.project.uri("macros.inc")}})
-        self.assertEqual([(s["name"], s["kind"], s["range"]["end"]["line"]) for s in got], [("PRINT", 12, 4)])
-        self.assertEqual([(c["name"], c["detail"]) for c in got[0]["children"]],
-                         [("TEXT", "formal"), ("TIMES", "formal"), ("MSG", "local")])
+        self.assertEqual([(s["name"], s["kind"], span(s["range"]), span(s["selectionRange"])) for s in got],
+                         [("PRINT", 12, (1, 0, 4, 6), (1, 0, 1, 5))])
+        self.assertEqual([(c["name"], c["detail"], span(c["selectionRange"])) for c in got[0]["children"]],
+                         [("TEXT", "formal", (1, 13, 1, 17)), ("TIMES", "formal", (1, 19, 1, 24)),
+                          ("MSG", "local", (2, 8, 2, 11))])
 
     def test_workspace_symbols(self):
         got = self.request("workspace/symbol", {"query": "pri"})
@@ -198,9 +290,28 @@ class FadedLinesForClientsWithoutInactiveRegions(ServerTest):
     CAPABILITIES = {"textDocument": {"publishDiagnostics": {"tagSupport": {"valueSet": [1, 2]}}}}
 
     def test_skipped_lines_are_unnecessary_hints(self):
-        got = sorted((d["range"]["start"]["line"], d["range"]["end"]["line"], d.get("tags"))
+        got = sorted((d["range"]["start"]["line"], d["range"]["end"]["line"], d.get("tags"), d["message"])
                      for d in self.diagnostics("main.asm") if d["severity"] == 4)
-        self.assertEqual(got, [(8, 8, [1]), (14, 14, None), (15, 15, [1])])
+        self.assertEqual(got, [(8, 8, [1], "Skipped: a false condition or an unselected case"),
+                               (14, 14, None, "The run ends at this END: the 1 line after it is not read"),
+                               (15, 15, [1], "Not read: after the END that ends the run")])
+
+
+class SkippedHintsOff(ServerTest):
+    """skippedHints false: no hint for skipped lines, for clients that
+    show every hint as a message; the END's own hint stays."""
+    FILES = {"main.asm": MAIN, "macros.inc": MACROS}
+    OPEN = ["main.asm"]
+    OPTIONS = {"skippedHints": False}
+    CAPABILITIES = {"textDocument": {"publishDiagnostics": {"tagSupport": {"valueSet": [1, 2]}}}}
+
+    def hints(self):
+        return [(line_of(d), d.get("tags")) for d in self.diagnostics("main.asm") if d["severity"] == 4]
+
+    def test_no_hints_for_skipped_lines_until_the_setting_turns_them_on(self):
+        self.assertEqual(self.hints(), [(14, None)])
+        self.client.notify("workspace/didChangeConfiguration", {"settings": {"mxp": {"skippedHints": True}}})
+        self.assertEqual(sorted(self.hints()), [(8, [1]), (14, None), (15, [1])])
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 """Hover shows the manual's syntax lines: each line the server shows for a
 directive (every one that completion offers after '%') or for EQU, TEQ and
 END stands in the manual page as groff renders it. Skipped without groff.
-Usage: test_manual.py MXP_LSP"""
+Usage: test_manual.py MXP_LSP [MXP_TABLES]"""
 
 import os
 import re
@@ -29,7 +29,9 @@ class SyntaxLines(ServerTest):
         page = rendered_page()
         items = self.request("textDocument/completion", self.project.at("main.asm", "%", 1))
         words = [i["label"] for i in items] + ["EQU", "TEQ", "END"]
-        self.assertEqual(len(words), 28)
+        directives = session.table("directive")
+        if directives is not None:
+            self.assertEqual(words[:-3], ["%" + word for word, _ in directives])
         text = "".join(("X\t%s\n" if w[0] != "%" else "\t%s\n") % w for w in words)
         self.client.change(self.project.path("main.asm"), 2, [{"text": text}])
         for n, word in enumerate(words):

@@ -3,14 +3,17 @@
 positions, diagnostics as the user types (in the main source and in its
 include files, appearing and clearing), settings, and bad input, which
 gets an error or an empty result while the server keeps serving.
-Usage: test_protocol.py MXP_LSP"""
+Usage: test_protocol.py MXP_LSP [MXP_TABLES]"""
 
 import json
 import os
+import re
+import subprocess
+import unittest
 
 import session
 from lsp_client import Client, position, uri_of
-from session import Project, ServerTest
+from session import Project, ServerTest, line_of
 
 MAIN = "\t%INCLUDE 'defs.inc'\n\tmov ax, SIZE\n\tEND\n"
 DEFS = "SIZE\tEQU\t10\n"
@@ -20,12 +23,59 @@ def summary(diagnostics):
     return [(d["range"]["start"]["line"], d["severity"], d.get("code"), d["message"]) for d in diagnostics]
 
 
+# Each request the server answers, the capability that advertises it and
+# params that name no document.
+REQUESTS = {
+    "definitionProvider": "textDocument/definition",
+    "referencesProvider": "textDocument/references",
+    "documentHighlightProvider": "textDocument/documentHighlight",
+    "hoverProvider": "textDocument/hover",
+    "completionProvider": "textDocument/completion",
+    "signatureHelpProvider": "textDocument/signatureHelp",
+    "documentSymbolProvider": "textDocument/documentSymbol",
+    "workspaceSymbolProvider": "workspace/symbol",
+    "foldingRangeProvider": "textDocument/foldingRange",
+}
+NO_DOCUMENT = {"textDocument": {"uri": "file:///nothing.asm"}, "position": {"line": 0, "character": 0},
+               "query": ""}
+
+
+class CommandLine(unittest.TestCase):
+    def run_server(self, *args):
+        return subprocess.run([session.SERVER, *args], input="", capture_output=True, text=True, timeout=20)
+
+    def test_version_help_and_a_bad_argument(self):
+        cases = [(["--version"], 0, r"mxp-lsp \d+\.\d+\S*\n", ""),
+                 (["--help"], 0, r"Usage: mxp-lsp \[--stdio\]\n(.*\n)+", ""),
+                 (["--bogus"], 2, "", r"mxp-lsp: unknown argument '--bogus'\nUsage: mxp-lsp(.*\n)+")]
+        for args, status, out, err in cases:
+            with self.subTest(args=args):
+                proc = self.run_server(*args)
+                self.assertEqual(proc.returncode, status)
+                self.assertRegex(proc.stdout, "^" + out + "$")
+                self.assertRegex(proc.stderr, "^" + err + "$")
+
+
 class Lifecycle(ServerTest):
     def test_initialize_states_the_capabilities(self):
         caps = self.init["result"]["capabilities"]
         self.assertEqual(caps["positionEncoding"], "utf-16")
-        self.assertEqual(caps["textDocumentSync"]["change"], 2)
+        self.assertEqual(caps["textDocumentSync"], {"openClose": True, "change": 2, "save": {"includeText": False}})
+        self.assertEqual(caps["completionProvider"], {"triggerCharacters": ["%"]})
         self.assertEqual(self.init["result"]["serverInfo"]["name"], "mxp-lsp")
+
+    def test_every_request_advertised_is_answered(self):
+        caps = self.init["result"]["capabilities"]
+        self.assertEqual(sorted(k for k in caps if k.endswith("Provider") and k != "inactiveRegionsProvider"),
+                         sorted(REQUESTS))
+        for capability, method in REQUESTS.items():
+            with self.subTest(capability):
+                self.assertTrue(caps[capability] is True or isinstance(caps[capability], dict), caps[capability])
+                self.assertNotIn("error", self.client.request(method, NO_DOCUMENT))
+
+    def test_no_watchers_unless_the_client_registers_them(self):
+        self.request("shutdown", None)
+        self.assertEqual([m for m in self.client.drain() if m.get("method") == "client/registerCapability"], [])
 
     def test_a_second_initialize_is_refused(self):
         reply = self.client.request("initialize", {"capabilities": {}})
@@ -108,6 +158,15 @@ class Diagnostics(ServerTest):
         self.assertIsNone(self.request("textDocument/hover", {"textDocument": {"uri": p.uri("main.asm")},
                                                               "position": position(text, "nop")}))
 
+    def test_a_run_stopped_in_an_include_file_read_from_disk(self):
+        p = self.project
+        p.write("loop.inc", "\t%REPT 30000\n\t%REPT 30000\n\tnop\n\t%ENDREPT\n\t%ENDREPT\n")
+        text = "\t%INCLUDE 'loop.inc'\n\tEND\n"
+        self.client.open(p.path("main.asm"), text)
+        got = self.client.diagnostics(p.uri("loop.inc"))
+        self.assertEqual([(line_of(d), d["severity"]) for d in got], [(4, 1)])
+        self.assertTrue(got[0]["message"].startswith("The run stopped at the server's bound"), got[0])
+
     def test_positions_count_utf16_units(self):
         p = self.project
         # é is one unit, the emoji two; the change lands after them.
@@ -120,6 +179,31 @@ class Diagnostics(ServerTest):
         got = self.diagnostics("main.asm")
         self.assertEqual([d["range"] for d in got], [{"start": {"line": 1, "character": 1},
                                                       "end": {"line": 1, "character": 13}}])
+
+
+class BadProjectFile(unittest.TestCase):
+    """A project file that is no JSON, or of the wrong kinds, is told as a
+    warning: the server starts and runs with what it could read."""
+
+    def test_a_bad_project_file_is_a_warning(self):
+        cases = [("{not json", ["mxp-lsp.json: not JSON"]),
+                 ('{"options": 5, "include": ["inc"], "skippedHints": "no"}',
+                  ['mxp-lsp.json: "options" is not a list of strings', 'mxp-lsp.json: "skippedHints" is not true or false']),
+                 ("[1]", ["mxp-lsp.json: the settings are not a JSON object"])]
+        for text, warnings in cases:
+            with self.subTest(text=text):
+                project = Project({"mxp-lsp.json": text, "main.asm": MAIN, "defs.inc": DEFS})
+                client = Client(session.SERVER, cwd=project.root)
+                try:
+                    init = client.initialize(project.root)
+                    self.assertIn("capabilities", init["result"])
+                    logs = [m["params"] for m in client.drain() if m.get("method") == "window/logMessage"]
+                    self.assertEqual(logs, [{"type": 2, "message": w} for w in warnings])
+                    client.open(project.path("main.asm"), MAIN)
+                    self.assertEqual(client.diagnostics(project.uri("main.asm")), [])
+                    self.assertEqual(client.close(), 0)
+                finally:
+                    project.remove()
 
 
 class Settings(ServerTest):
@@ -228,6 +312,63 @@ class BadInput(ServerTest):
                                                                "end": {"line": 41, "character": 0}}, "text": "x"}])
         self.alive()
 
+    def test_positions_past_32_bits_answer_nothing(self):
+        p = self.project
+        size = p.at("main.asm", "SIZE")["position"]  # line 1
+        positions = [{"line": 2**32 + size["line"], "character": size["character"]},
+                     {"line": size["line"], "character": 2**32 + size["character"]},
+                     {"line": 2**64 + size["line"], "character": size["character"]},
+                     {"line": -1, "character": 0}, {"line": 1.5, "character": 0}]
+        self.assertIsNotNone(self.request("textDocument/hover", p.at("main.asm", "SIZE")))
+        for position in positions:
+            params = {"textDocument": {"uri": p.uri("main.asm")}, "position": position,
+                      "context": {"includeDeclaration": True}}
+            for method in ("textDocument/hover", "textDocument/definition", "textDocument/references",
+                           "textDocument/documentHighlight", "textDocument/signatureHelp"):
+                with self.subTest(method=method, position=position):
+                    self.assertIsNone(self.request(method, params))
+            with self.subTest(method="completion", position=position):
+                self.assertEqual(self.request("textDocument/completion", params), [])
+        # A change at a line past 32 bits is dropped, not made on line 1.
+        self.assertEqual(self.diagnostics("main.asm"), [])  # of the didOpen
+        far = {"line": 2**32 + 1, "character": 0}
+        self.client.change(p.path("main.asm"), 2, [{"range": {"start": far, "end": far}, "text": "X\tEQU\t1/0\n"}])
+        self.assertEqual(self.diagnostics("main.asm"), [])
+        log = self.client.wait_for(lambda m: m.get("method") == "window/logMessage")
+        self.assertEqual(log["params"]["message"], "a change outside the document was dropped: " + p.uri("main.asm"))
+        self.alive()
+
+    def test_a_wrong_content_length_loses_at_most_its_own_message(self):
+        params = self.project.at("main.asm", "SIZE")
+        body = lambda rid: json.dumps({"jsonrpc": "2.0", "id": rid, "method": "textDocument/definition",
+                                       "params": params}).encode()
+        frame = lambda data, length: b"Content-Length: %d\r\n\r\n%s" % (length, data)
+        # Too short: that message is a parse error, the next is answered.
+        first, second = body(901), body(902)
+        self.client.write_raw(frame(first, len(first) - 5) + frame(second, len(second)))
+        self.assertEqual(self.client.wait_for(lambda m: "error" in m)["error"]["code"], -32700)
+        self.assertEqual(self.client.reply(902)["result"]["uri"], self.project.uri("defs.inc"))
+        # Too long, sent alone: answered once the next message comes, and
+        # that one too.
+        first, second = body(903), body(904)
+        self.client.write_raw(frame(first, len(first) + 30))
+        self.client.write_raw(frame(second, len(second)))
+        for rid in (903, 904):
+            self.assertEqual(self.client.reply(rid)["result"]["uri"], self.project.uri("defs.inc"))
+        self.alive()
+
+    def test_a_change_whose_version_is_no_integer_is_applied_and_run(self):
+        p = self.project
+        self.assertEqual(self.diagnostics("main.asm"), [])  # of the didOpen
+        for version in ("7", None, 2.5):
+            with self.subTest(version=version):
+                self.client.change(p.path("main.asm"), version, [{"text": "\t%IF 1 EQ\n\t%ENDIF\n\tEND\n"}])
+                self.assertEqual(summary(self.diagnostics("main.asm")),
+                                 [(0, 1, "P2019", "Missing argument in expression")])
+                self.client.change(p.path("main.asm"), version, [{"text": MAIN}])
+                self.assertEqual(self.diagnostics("main.asm"), [])
+        self.alive()
+
     def test_a_huge_document(self):
         p = self.project
         text = "\tnop\n" * 1_000_000 + "\tEND\n"
@@ -245,6 +386,31 @@ class BadInput(ServerTest):
         self.assertEqual(self.client.reply(900)["error"]["code"], -32800)
         self.client.notify("$/cancelRequest", {"id": 12345})
         self.alive()
+
+
+class WatchedFiles(ServerTest):
+    """A client that registers watchers dynamically is asked for the
+    sources and the project file; a change on disk reruns the runs that
+    read the file."""
+    FILES = {"main.asm": MAIN, "defs.inc": DEFS}
+    CAPABILITIES = {"workspace": {"didChangeWatchedFiles": {"dynamicRegistration": True}}}
+
+    def test_watchers_are_registered_and_a_change_on_disk_is_seen(self):
+        p = self.project
+        ask = self.client.wait_for(lambda m: m.get("method") == "client/registerCapability")
+        self.client.send({"jsonrpc": "2.0", "id": ask["id"], "result": None})
+        [registration] = ask["params"]["registrations"]
+        self.assertEqual(registration["method"], "workspace/didChangeWatchedFiles")
+        self.assertEqual([w["globPattern"] for w in registration["registerOptions"]["watchers"]],
+                         ["**/*.{asm,inc,mac,mxp,ASM,INC,MAC,MXP}", "**/mxp-lsp.json"])
+        self.client.open(p.path("main.asm"), MAIN)
+        self.assertEqual(self.diagnostics("main.asm"), [])
+        # defs.inc, not open, changes on disk.
+        p.write("defs.inc", "SIZE\tEQU\t10/0\n")
+        self.client.notify("workspace/didChangeWatchedFiles", {"changes": [{"uri": p.uri("defs.inc"), "type": 2}]})
+        self.assertEqual(summary(self.client.diagnostics(p.uri("defs.inc"))), [(0, 1, "P2017", "Division by zero")])
+        hover = self.request("textDocument/hover", p.at("main.asm", "SIZE"))
+        self.assertIn("`SIZE\tEQU\t10/0`", hover["contents"]["value"])
 
 
 if __name__ == "__main__":
