@@ -1,0 +1,389 @@
+#include "analysis/report_json.h"
+
+#include <charconv>
+#include <cstdint>
+#include <unordered_map>
+
+namespace mxp {
+namespace {
+
+// The length of the well-formed UTF-8 sequence at p (no overlong forms, no
+// surrogates, nothing past U+10FFFF), or 0 when there is none.
+size_t utf8_length(const unsigned char* p, size_t left) {
+  auto cont = [&](size_t i, unsigned char lo = 0x80, unsigned char hi = 0xBF) {
+    return i < left && p[i] >= lo && p[i] <= hi;
+  };
+  unsigned char b = p[0];
+  if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
+  if (b >= 0xE0 && b <= 0xEF) {
+    unsigned char lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+    return cont(1, lo, hi) && cont(2) ? 3 : 0;
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    unsigned char lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+    return cont(1, lo, hi) && cont(2) && cont(3) ? 4 : 0;
+  }
+  return 0;
+}
+
+void append_escaped_byte(std::string& out, unsigned char b) {
+  static constexpr char HEX[] = "0123456789abcdef";
+  out += "\\u00";
+  out += HEX[b >> 4];
+  out += HEX[b & 0xF];
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    unsigned char b = p[i];
+    if (b >= 0x80) {
+      size_t n = utf8_length(p + i, text.size() - i);
+      if (n == 0) {
+        append_escaped_byte(out, b);
+        ++i;
+      } else {
+        out.append(text.substr(i, n));
+        i += n;
+      }
+      continue;
+    }
+    switch (b) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (b < 0x20) append_escaped_byte(out, b);
+        else out += static_cast<char>(b);
+    }
+    ++i;
+  }
+  out += '"';
+}
+
+const char* kind_name(BlockKind k) {
+  switch (k) {
+    case BlockKind::MACRO: return "macro";
+    case BlockKind::REPT: return "rept";
+    case BlockKind::FOR: return "for";
+    case BlockKind::IF: return "if";
+    case BlockKind::SWITCH: return "switch";
+  }
+  return "";
+}
+
+const char* severity_name(Severity s) {
+  switch (s) {
+    case Severity::WARNING: return "warning";
+    case Severity::ERROR: return "error";
+    case Severity::FATAL: return "fatal";
+  }
+  return "";
+}
+
+const char* end_name(RunEnd e) {
+  switch (e) {
+    case RunEnd::COMPLETED: return "completed";
+    case RunEnd::FATAL: return "fatal";
+    case RunEnd::LINE_BOUND: return "line_bound";
+    case RunEnd::OUTPUT_BOUND: return "output_bound";
+  }
+  return "";
+}
+
+// JSON written as it goes; a value after a key or first in its container
+// takes no comma.
+class Writer {
+ public:
+  void open(char c) {
+    separate();
+    out_ += c;
+    first_ = true;
+  }
+  void close(char c) {
+    out_ += c;
+    first_ = false;
+  }
+  void key(const char* name) {
+    separate();
+    out_ += '"';
+    out_ += name;
+    out_ += "\":";
+    first_ = true;
+  }
+  void number(int64_t n) {
+    separate();
+    char digits[24];
+    out_.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+  }
+  void boolean(bool b) {
+    separate();
+    out_ += b ? "true" : "false";
+  }
+  void string(std::string_view s) {
+    separate();
+    append_json_string(out_, s);
+  }
+  void null() {
+    separate();
+    out_ += "null";
+  }
+  std::string take() { return std::move(out_); }
+
+ private:
+  void separate() {
+    if (!first_) out_ += ',';
+    first_ = false;
+  }
+  std::string out_;
+  bool first_ = true;
+};
+
+// An index as JSON has it: none is -1.
+int64_t index_or_none(uint32_t i) { return i == NO_FILE ? -1 : static_cast<int64_t>(i); }
+
+class ReportWriter {
+ public:
+  explicit ReportWriter(const Analysis& a) : a_(a) {
+    for (size_t i = 0; i < a.files.size(); ++i) first_opening_.try_emplace(a.files[i].host, i);
+  }
+
+  std::string write() {
+    w_.open('{');
+    outcome();
+    w_.key("status");
+    w_.number(a_.status);
+    list("files", a_.files, [this](const ObservedFile& f) {
+      w_.open('{');
+      text("name", f.name);
+      text("host", f.host);
+      place("from", f.from);
+      number("depth", f.depth);
+      w_.close('}');
+    });
+    list("missing", a_.missing, [this](const ObservedMissing& m) {
+      w_.open('{');
+      list("tried", m.tried, [this](const std::string& t) { w_.string(t); });
+      place("at", m.at);
+      w_.close('}');
+    });
+    list("macros", a_.macros, [this](const ObservedMacro& m) { macro(m); });
+    list("expansions", a_.expansions, [this](const ObservedExpansion& e) { expansion(e); });
+    list("blocks", a_.blocks, [this](const ObservedBlock& b) {
+      w_.open('{');
+      text("kind", kind_name(b.kind));
+      text("variable", b.variable);
+      place("open", b.open);
+      place("close", b.close);
+      number("expansion", b.expansion);
+      w_.close('}');
+    });
+    list("symbols", a_.symbols, [this](const ObservedSymbol& s) { symbol(s); });
+    list("uses", a_.uses, [this](const ObservedUse& u) {
+      w_.open('{');
+      text("name", u.name);
+      place("at", u.at);
+      place("source", u.source);
+      number("column", u.column);
+      flag("in_expansion", u.in_expansion);
+      w_.close('}');
+    });
+    list("labels", a_.labels, [this](const ObservedLabel& l) { label(l); });
+    list("label_uses", a_.label_uses, [this](const ObservedLabel& l) { label(l); });
+    list("skipped", a_.skipped, [this](const ObservedSkip& s) {
+      w_.open('{');
+      w_.key("file");
+      file(s.file);
+      number("first", s.first);
+      number("last", s.last);
+      w_.close('}');
+    });
+    list("diagnostics", a_.diagnostics, [this](const ReportedDiagnostic& d) { diagnostic(d); });
+    lines();
+    optional_place("end", a_.end);
+    optional_place("stopped", a_.stopped);
+    w_.close('}');
+    return w_.take();
+  }
+
+ private:
+  template <class List, class Each>
+  void list(const char* name, const List& items, Each each) {
+    w_.key(name);
+    w_.open('[');
+    for (const auto& item : items) each(item);
+    w_.close(']');
+  }
+  void number(const char* name, int64_t n) {
+    w_.key(name);
+    w_.number(n);
+  }
+  void flag(const char* name, bool b) {
+    w_.key(name);
+    w_.boolean(b);
+  }
+  void text(const char* name, std::string_view s) {
+    w_.key(name);
+    w_.string(s);
+  }
+  void file(const std::string& host) {
+    auto it = first_opening_.find(host);
+    if (it == first_opening_.end()) w_.string(host);
+    else w_.number(static_cast<int64_t>(it->second));
+  }
+  void place_value(const Place& p) {
+    if (p.file.empty()) {
+      w_.null();
+      return;
+    }
+    w_.open('{');
+    w_.key("file");
+    file(p.file);
+    number("line", p.line);
+    w_.close('}');
+  }
+  void place(const char* name, const Place& p) {
+    w_.key(name);
+    place_value(p);
+  }
+  void optional_place(const char* name, const std::optional<Place>& p) { place(name, p ? *p : Place{}); }
+
+  void outcome() {
+    w_.key("outcome");
+    w_.open('{');
+    text("end", end_name(a_.outcome.end));
+    number("status", a_.outcome.status);
+    number("code", a_.outcome.code);
+    place("place", a_.outcome.place);
+    w_.close('}');
+  }
+
+  void macro(const ObservedMacro& m) {
+    w_.open('{');
+    text("name", m.name);
+    list("formals", m.formals, [this](const std::string& s) { w_.string(s); });
+    list("locals", m.locals, [this](const std::string& s) { w_.string(s); });
+    place("header", m.header);
+    number("end_line", m.end_line);
+    flag("in_expansion", m.in_expansion);
+    place("source", m.source);
+    list("body", m.body, [this](const Place& p) { place_value(p); });
+    w_.close('}');
+  }
+
+  void expansion(const ObservedExpansion& e) {
+    w_.open('{');
+    text("kind", kind_name(e.kind));
+    text("name", e.name);
+    place("at", e.at);
+    place("source", e.source);
+    number("parent", e.parent);
+    number("iteration", e.iteration);
+    number("iterations", e.iterations);
+    number("macro", e.macro);
+    number("depth", e.depth);
+    number("begin", static_cast<int64_t>(e.begin));
+    number("end", static_cast<int64_t>(e.end));
+    number("first_line", e.first_line);
+    number("end_line", e.end_line);
+    w_.close('}');
+  }
+
+  void symbol(const ObservedSymbol& s) {
+    w_.open('{');
+    text("name", s.name);
+    number("value", s.value);
+    flag("known", s.known);
+    flag("teq", s.teq);
+    place("at", s.at);
+    place("source", s.source);
+    text("option", s.option);
+    w_.close('}');
+  }
+
+  void label(const ObservedLabel& l) {
+    w_.open('{');
+    text("name", l.name);
+    place("at", l.at);
+    number("column", l.column);
+    number("length", l.length);
+    w_.close('}');
+  }
+
+  void diagnostic(const ReportedDiagnostic& d) {
+    w_.open('{');
+    number("code", d.code);
+    text("severity", severity_name(d.severity));
+    text("message", d.message);
+    place("reported", d.reported);
+    place("raised", d.raised);
+    place("body", d.body);
+    place("opened", d.opened);
+    number("output_line", d.output_line);
+    flag("hidden", d.hidden);
+    flag("fatal", d.fatal);
+    w_.close('}');
+  }
+
+  // The runs of lines that the header describes.
+  struct Run {
+    uint32_t count;
+    LineOrigin first;
+    int64_t line_step, source_step;
+  };
+  static bool continues(const Run& r, const LineOrigin& o) {
+    const LineOrigin& f = r.first;
+    if (o.file != f.file || o.source_file != f.source_file || o.expansion != f.expansion) return false;
+    int64_t line_step = static_cast<int64_t>(o.line) - f.line, source_step = static_cast<int64_t>(o.source_line) - f.source_line;
+    if (r.count == 1) return true;
+    return line_step == r.line_step * r.count && source_step == r.source_step * r.count;
+  }
+  void run_numbers(const Run& r) {
+    for (int64_t n : {static_cast<int64_t>(r.count), index_or_none(r.first.file), static_cast<int64_t>(r.first.line),
+                      r.line_step, index_or_none(r.first.source_file), static_cast<int64_t>(r.first.source_line),
+                      r.source_step, static_cast<int64_t>(r.first.expansion)})
+      w_.number(n);
+  }
+  void lines() {
+    w_.key("lines");
+    w_.open('{');
+    number("count", static_cast<int64_t>(a_.lines.size()));
+    w_.key("spans");
+    w_.open('[');
+    Run run{0, {}, 0, 0};
+    for (const LineOrigin& o : a_.lines) {
+      if (run.count && continues(run, o)) {
+        if (run.count == 1) {
+          run.line_step = static_cast<int64_t>(o.line) - run.first.line;
+          run.source_step = static_cast<int64_t>(o.source_line) - run.first.source_line;
+        }
+        ++run.count;
+        continue;
+      }
+      if (run.count) run_numbers(run);
+      run = {1, o, 0, 0};
+    }
+    if (run.count) run_numbers(run);
+    w_.close(']');
+    w_.close('}');
+  }
+
+  const Analysis& a_;
+  Writer w_;
+  std::unordered_map<std::string, size_t> first_opening_;
+};
+
+}  // namespace
+
+std::string json_string(std::string_view text) {
+  std::string out;
+  append_json_string(out, text);
+  return out;
+}
+
+std::string report_json(const Analysis& a) { return ReportWriter(a).write(); }
+
+}  // namespace mxp
