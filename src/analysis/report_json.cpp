@@ -1,7 +1,9 @@
 #include "analysis/report_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <unordered_map>
 
 namespace mxp {
@@ -33,6 +35,13 @@ void append_escaped_byte(std::string& out, unsigned char b) {
   out += HEX[b & 0xF];
 }
 
+// The characters that JSON writes with a backslash and a letter.
+struct ShortEscape {
+  char c;
+  const char* text;
+};
+constexpr ShortEscape SHORT_ESCAPES[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\t', "\\t"}};
+
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -40,59 +49,32 @@ void append_json_string(std::string& out, std::string_view text) {
     unsigned char b = p[i];
     if (b >= 0x80) {
       size_t n = utf8_length(p + i, text.size() - i);
-      if (n == 0) {
-        append_escaped_byte(out, b);
-        ++i;
-      } else {
-        out.append(text.substr(i, n));
-        i += n;
-      }
+      if (n == 0) append_escaped_byte(out, b);
+      else out.append(text.substr(i, n));
+      i += n ? n : 1;
       continue;
     }
-    switch (b) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (b < 0x20) append_escaped_byte(out, b);
-        else out += static_cast<char>(b);
-    }
+    const ShortEscape* e = std::find_if(std::begin(SHORT_ESCAPES), std::end(SHORT_ESCAPES),
+                                        [b](const ShortEscape& s) { return s.c == static_cast<char>(b); });
+    if (e != std::end(SHORT_ESCAPES)) out += e->text;
+    else if (b < 0x20) append_escaped_byte(out, b);
+    else out += static_cast<char>(b);
     ++i;
   }
   out += '"';
 }
 
-const char* kind_name(BlockKind k) {
-  switch (k) {
-    case BlockKind::MACRO: return "macro";
-    case BlockKind::REPT: return "rept";
-    case BlockKind::FOR: return "for";
-    case BlockKind::IF: return "if";
-    case BlockKind::SWITCH: return "switch";
-  }
-  return "";
-}
+// Names by enumerator, in the order of each enumeration.
+constexpr const char* KIND_NAMES[] = {"macro", "rept", "for", "if", "switch"};
+constexpr const char* SEVERITY_NAMES[] = {"warning", "error", "fatal"};
+constexpr const char* END_NAMES[] = {"completed", "fatal", "line_bound", "output_bound"};
+static_assert(static_cast<size_t>(BlockKind::SWITCH) + 1 == std::size(KIND_NAMES));
+static_assert(static_cast<size_t>(Severity::FATAL) + 1 == std::size(SEVERITY_NAMES));
+static_assert(static_cast<size_t>(RunEnd::OUTPUT_BOUND) + 1 == std::size(END_NAMES));
 
-const char* severity_name(Severity s) {
-  switch (s) {
-    case Severity::WARNING: return "warning";
-    case Severity::ERROR: return "error";
-    case Severity::FATAL: return "fatal";
-  }
-  return "";
-}
-
-const char* end_name(RunEnd e) {
-  switch (e) {
-    case RunEnd::COMPLETED: return "completed";
-    case RunEnd::FATAL: return "fatal";
-    case RunEnd::LINE_BOUND: return "line_bound";
-    case RunEnd::OUTPUT_BOUND: return "output_bound";
-  }
-  return "";
-}
+const char* kind_name(BlockKind k) { return KIND_NAMES[static_cast<size_t>(k)]; }
+const char* severity_name(Severity s) { return SEVERITY_NAMES[static_cast<size_t>(s)]; }
+const char* end_name(RunEnd e) { return END_NAMES[static_cast<size_t>(e)]; }
 
 // JSON written as it goes; a value after a key or first in its container
 // takes no comma.
@@ -156,51 +138,16 @@ class ReportWriter {
     outcome();
     w_.key("status");
     w_.number(a_.status);
-    list("files", a_.files, [this](const ObservedFile& f) {
-      w_.open('{');
-      text("name", f.name);
-      text("host", f.host);
-      place("from", f.from);
-      number("depth", f.depth);
-      w_.close('}');
-    });
-    list("missing", a_.missing, [this](const ObservedMissing& m) {
-      w_.open('{');
-      list("tried", m.tried, [this](const std::string& t) { w_.string(t); });
-      place("at", m.at);
-      w_.close('}');
-    });
+    list("files", a_.files, [this](const ObservedFile& f) { observed_file(f); });
+    list("missing", a_.missing, [this](const ObservedMissing& m) { missing(m); });
     list("macros", a_.macros, [this](const ObservedMacro& m) { macro(m); });
     list("expansions", a_.expansions, [this](const ObservedExpansion& e) { expansion(e); });
-    list("blocks", a_.blocks, [this](const ObservedBlock& b) {
-      w_.open('{');
-      text("kind", kind_name(b.kind));
-      text("variable", b.variable);
-      place("open", b.open);
-      place("close", b.close);
-      number("expansion", b.expansion);
-      w_.close('}');
-    });
+    list("blocks", a_.blocks, [this](const ObservedBlock& b) { block(b); });
     list("symbols", a_.symbols, [this](const ObservedSymbol& s) { symbol(s); });
-    list("uses", a_.uses, [this](const ObservedUse& u) {
-      w_.open('{');
-      text("name", u.name);
-      place("at", u.at);
-      place("source", u.source);
-      number("column", u.column);
-      flag("in_expansion", u.in_expansion);
-      w_.close('}');
-    });
+    list("uses", a_.uses, [this](const ObservedUse& u) { use(u); });
     list("labels", a_.labels, [this](const ObservedLabel& l) { label(l); });
     list("label_uses", a_.label_uses, [this](const ObservedLabel& l) { label(l); });
-    list("skipped", a_.skipped, [this](const ObservedSkip& s) {
-      w_.open('{');
-      w_.key("file");
-      file(s.file);
-      number("first", s.first);
-      number("last", s.last);
-      w_.close('}');
-    });
+    list("skipped", a_.skipped, [this](const ObservedSkip& s) { skip(s); });
     list("diagnostics", a_.diagnostics, [this](const ReportedDiagnostic& d) { diagnostic(d); });
     lines();
     optional_place("end", a_.end);
@@ -261,6 +208,22 @@ class ReportWriter {
     w_.close('}');
   }
 
+  void observed_file(const ObservedFile& f) {
+    w_.open('{');
+    text("name", f.name);
+    text("host", f.host);
+    place("from", f.from);
+    number("depth", f.depth);
+    w_.close('}');
+  }
+
+  void missing(const ObservedMissing& m) {
+    w_.open('{');
+    list("tried", m.tried, [this](const std::string& t) { w_.string(t); });
+    place("at", m.at);
+    w_.close('}');
+  }
+
   void macro(const ObservedMacro& m) {
     w_.open('{');
     text("name", m.name);
@@ -292,6 +255,16 @@ class ReportWriter {
     w_.close('}');
   }
 
+  void block(const ObservedBlock& b) {
+    w_.open('{');
+    text("kind", kind_name(b.kind));
+    text("variable", b.variable);
+    place("open", b.open);
+    place("close", b.close);
+    number("expansion", b.expansion);
+    w_.close('}');
+  }
+
   void symbol(const ObservedSymbol& s) {
     w_.open('{');
     text("name", s.name);
@@ -304,12 +277,31 @@ class ReportWriter {
     w_.close('}');
   }
 
+  void use(const ObservedUse& u) {
+    w_.open('{');
+    text("name", u.name);
+    place("at", u.at);
+    place("source", u.source);
+    number("column", u.column);
+    flag("in_expansion", u.in_expansion);
+    w_.close('}');
+  }
+
   void label(const ObservedLabel& l) {
     w_.open('{');
     text("name", l.name);
     place("at", l.at);
     number("column", l.column);
     number("length", l.length);
+    w_.close('}');
+  }
+
+  void skip(const ObservedSkip& s) {
+    w_.open('{');
+    w_.key("file");
+    file(s.file);
+    number("first", s.first);
+    number("last", s.last);
     w_.close('}');
   }
 
@@ -328,23 +320,31 @@ class ReportWriter {
     w_.close('}');
   }
 
-  // The runs of lines that the header describes.
-  struct Run {
-    uint32_t count;
+  // A span of lines, as the header describes it.
+  struct Span {
+    uint32_t count = 0;
     LineOrigin first;
-    int64_t line_step, source_step;
+    int64_t line_step = 0, source_step = 0;
   };
-  static bool continues(const Run& r, const LineOrigin& o) {
-    const LineOrigin& f = r.first;
-    if (o.file != f.file || o.source_file != f.source_file || o.expansion != f.expansion) return false;
-    int64_t line_step = static_cast<int64_t>(o.line) - f.line, source_step = static_cast<int64_t>(o.source_line) - f.source_line;
-    if (r.count == 1) return true;
-    return line_step == r.line_step * r.count && source_step == r.source_step * r.count;
+  // Takes o into the span when it continues it.
+  static bool extend(Span& s, const LineOrigin& o) {
+    const LineOrigin& f = s.first;
+    if (s.count == 0 || o.file != f.file || o.source_file != f.source_file || o.expansion != f.expansion) return false;
+    int64_t line_step = static_cast<int64_t>(o.line) - f.line;
+    int64_t source_step = static_cast<int64_t>(o.source_line) - f.source_line;
+    if (s.count == 1) {
+      s.line_step = line_step;
+      s.source_step = source_step;
+    } else if (line_step != s.line_step * s.count || source_step != s.source_step * s.count) {
+      return false;
+    }
+    ++s.count;
+    return true;
   }
-  void run_numbers(const Run& r) {
-    for (int64_t n : {static_cast<int64_t>(r.count), index_or_none(r.first.file), static_cast<int64_t>(r.first.line),
-                      r.line_step, index_or_none(r.first.source_file), static_cast<int64_t>(r.first.source_line),
-                      r.source_step, static_cast<int64_t>(r.first.expansion)})
+  void span_numbers(const Span& s) {
+    for (int64_t n : {static_cast<int64_t>(s.count), index_or_none(s.first.file), static_cast<int64_t>(s.first.line),
+                      s.line_step, index_or_none(s.first.source_file), static_cast<int64_t>(s.first.source_line),
+                      s.source_step, static_cast<int64_t>(s.first.expansion)})
       w_.number(n);
   }
   void lines() {
@@ -353,20 +353,13 @@ class ReportWriter {
     number("count", static_cast<int64_t>(a_.lines.size()));
     w_.key("spans");
     w_.open('[');
-    Run run{0, {}, 0, 0};
+    Span span;
     for (const LineOrigin& o : a_.lines) {
-      if (run.count && continues(run, o)) {
-        if (run.count == 1) {
-          run.line_step = static_cast<int64_t>(o.line) - run.first.line;
-          run.source_step = static_cast<int64_t>(o.source_line) - run.first.source_line;
-        }
-        ++run.count;
-        continue;
-      }
-      if (run.count) run_numbers(run);
-      run = {1, o, 0, 0};
+      if (extend(span, o)) continue;
+      if (span.count) span_numbers(span);
+      span = {1, o};
     }
-    if (run.count) run_numbers(run);
+    if (span.count) span_numbers(span);
     w_.close(']');
     w_.close('}');
   }

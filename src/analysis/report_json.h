@@ -12,12 +12,13 @@
 //   an end      "completed", "fatal", "line_bound" or "output_bound"
 //   no index    -1 (LineOrigin's file, an expansion's parent or macro)
 //
-// "lines" is {"count": N, "spans": [...]}: the expansion file's lines in
-// runs, eight numbers each: count, file, line, line step, source file,
-// source line, source step, expansion. Line k of a run (0-based) has
-// line + k * line step and source line + k * source step; its files and
-// expansion are the run's. A plain stretch of source is one run, and so
-// are the body lines of one pass, so a large source stays a small report.
+// "lines" is {"count": N, "spans": [...]}: the expansion file's lines
+// (LineOrigin) in spans of consecutive lines, eight numbers each: count,
+// file, line, line step, source file, source line, source step, expansion.
+// Line k of a span (0-based) has line + k * line step and source line +
+// k * source step; its files and expansion are the span's. A plain stretch
+// of source is one span, and so are the body lines of one pass, so that a
+// large source stays a small report.
 #pragma once
 
 #include <string>

@@ -59,20 +59,20 @@ struct ReportJsonRun : ::testing::Test {
 
 TEST_F(ReportJsonRun, ASmallRunReportsEveryField) {
   std::string json = report(
-      "M\t%MACRO\tV\n"        // 1
-      "\tDB\tV\n"             // 2
-      "\t%ENDM\n"             // 3
-      "start:\tM\t1\n"        // 4
-      "\t%REPT 2\n"           // 5
-      "\tM\t2\n"              // 6
-      "\t%ENDREPT\n"          // 7
-      "\t%INCLUDE no.inc\n"   // 8
-      "X\tEQU\t1/0\n"         // 9: P2000 of line 8 is reported here, and hides this line's own
-      "\tjmp\tstart\n"        // 10
-      "\t%IF N EQ 0\n"        // 11
-      "\tnop\n"               // 12
-      "\t%ENDIF\n"            // 13
-      "\tEND\n",              // 14
+      "M\t%MACRO\tV\n"       // 1
+      "\tDB\tV\n"            // 2
+      "\t%ENDM\n"            // 3
+      "start:\tM\t1\n"       // 4
+      "\t%REPT 2\n"          // 5
+      "\tM\t2\n"             // 6
+      "\t%ENDREPT\n"         // 7
+      "\t%INCLUDE no.inc\n"  // 8
+      "X\tEQU\t1/0\n"        // 9: P2000 of line 8 is reported here, and hides this line's own
+      "\tjmp\tstart\n"       // 10
+      "\t%IF N EQ 0\n"       // 11
+      "\tnop\n"              // 12
+      "\t%ENDIF\n"           // 13
+      "\tEND\n",             // 14
       {"-q", "main.asm", "-D", "N=1"});
   std::string expected =
       R"({"outcome":{"end":"completed","status":0,"code":0,"place":{"file":0,"line":14}},"status":0,)"
@@ -100,21 +100,21 @@ TEST_F(ReportJsonRun, ASmallRunReportsEveryField) {
       R"("raised":{"file":0,"line":9},"body":null,"opened":null,"output_line":0,"hidden":true,"fatal":false},)"
       R"({"code":2000,"severity":"error","message":"Can't open include file 'NO.INC'","reported":{"file":0,"line":9},)"
       R"("raised":{"file":0,"line":8},"body":null,"opened":null,"output_line":23,"hidden":false,"fatal":false}],)"
-      // The 28 lines of the expansion file in runs: count, file, line, step,
+      // The 28 lines of the expansion file in spans: count, file, line, step,
       // source file, source line, step, expansion.
       R"("lines":{"count":28,"spans":[)"
-      R"(4,0,1,1,0,1,1,-1,)"   // the definition commented, and the call line
-      R"(2,0,4,0,0,4,-2,0,)"   // listoff (the call), DB 1 (body line 2)
-      R"(1,0,4,0,0,3,0,0,)"    // liston (the %ENDM)
-      R"(3,0,5,1,0,5,1,-1,)"   // the block commented
-      R"(2,0,7,0,0,7,-1,1,)"   // listoff (the %ENDREPT), the call of pass 1 commented
-      R"(2,0,7,0,0,6,-4,2,)"   // its listoff, DB 2
-      R"(1,0,7,0,0,3,0,2,)"    // liston
-      R"(1,0,7,0,0,6,0,1,)"    // the call of pass 2 commented
+      R"(4,0,1,1,0,1,1,-1,)"  // the definition commented, and the call line
+      R"(2,0,4,0,0,4,-2,0,)"  // listoff (the call), DB 1 (body line 2)
+      R"(1,0,4,0,0,3,0,0,)"   // liston (the %ENDM)
+      R"(3,0,5,1,0,5,1,-1,)"  // the block commented
+      R"(2,0,7,0,0,7,-1,1,)"  // listoff (the %ENDREPT), the call of pass 1 commented
+      R"(2,0,7,0,0,6,-4,2,)"  // its listoff, DB 2
+      R"(1,0,7,0,0,3,0,2,)"   // liston
+      R"(1,0,7,0,0,6,0,1,)"   // the call of pass 2 commented
       R"(2,0,7,0,0,6,-4,3,)"
       R"(1,0,7,0,0,3,0,3,)"
-      R"(1,0,7,0,0,7,0,1,)"    // the block's liston
-      R"(2,0,8,1,0,8,1,-1,)"   // the %INCLUDE, the EQU
+      R"(1,0,7,0,0,7,0,1,)"     // the block's liston
+      R"(2,0,8,1,0,8,1,-1,)"    // the %INCLUDE, the EQU
       R"(6,0,9,1,0,9,1,-1]},)"  // the diagnostic (of line 9, as the file says), jmp, the %IF block commented, END
       R"("end":{"file":0,"line":14},"stopped":null})";
   EXPECT_EQ(json, expected);
