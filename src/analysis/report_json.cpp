@@ -113,6 +113,7 @@ class Writer {
     separate();
     out_ += "null";
   }
+  void reserve(size_t bytes) { out_.reserve(bytes); }
   std::string take() { return std::move(out_); }
 
  private:
@@ -134,6 +135,7 @@ class ReportWriter {
   }
 
   std::string write() {
+    w_.reserve(size_guess());
     w_.open('{');
     outcome();
     w_.key("status");
@@ -176,10 +178,15 @@ class ReportWriter {
     w_.key(name);
     w_.string(s);
   }
+  // Most places are in the file of the place before.
   void file(const std::string& host) {
-    auto it = first_opening_.find(host);
-    if (it == first_opening_.end()) w_.string(host);
-    else w_.number(static_cast<int64_t>(it->second));
+    if (host != last_host_) {
+      auto it = first_opening_.find(host);
+      last_host_ = host;
+      last_index_ = it == first_opening_.end() ? -1 : static_cast<int64_t>(it->second);
+    }
+    if (last_index_ < 0) w_.string(host);
+    else w_.number(last_index_);
   }
   void place_value(const Place& p) {
     if (p.file.empty()) {
@@ -364,9 +371,20 @@ class ReportWriter {
     w_.close('}');
   }
 
+  // About the report's size, so that it is written without copies.
+  size_t size_guess() const {
+    size_t records = a_.files.size() + a_.missing.size() + a_.macros.size() + a_.expansions.size() + a_.blocks.size() +
+                     a_.symbols.size() + a_.uses.size() + a_.labels.size() + a_.label_uses.size() +
+                     a_.skipped.size() + a_.diagnostics.size();
+    return RECORD_BYTES * records + LINE_BYTES * a_.lines.size();
+  }
+  static constexpr size_t RECORD_BYTES = 128, LINE_BYTES = 8;
+
   const Analysis& a_;
   Writer w_;
   std::unordered_map<std::string, size_t> first_opening_;
+  std::string last_host_;
+  int64_t last_index_ = -1;
 };
 
 }  // namespace
