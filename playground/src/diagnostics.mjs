@@ -44,7 +44,8 @@ function boundText(end, limits) {
 // The diagnostics mxp reported, in order: {file (its path in the job, ''
 // for none), line, severity ("warning", "error", "fatal", or "bound" for
 // where the playground stopped the run), code, message, text (as listed),
-// marks: [{file, line}]}. file and line are the statement that raised it
+// marks: [{file, line}], outputLine (its line in the expansion file, 0 for
+// none)}. file and line are the statement that raised it
 // (an %INCLUDE for a file it could not open, the call for an error in a
 // body); the marks add the body line and the line that opened a block left
 // open. The fatal error of the output bound is the playground's, told as
@@ -59,13 +60,13 @@ export function reportDiagnostics(report, limits) {
     const marks = [d.raised, d.body, d.opened].filter(Boolean).map((p) => placeOf(report, p))
         .filter((p) => p.file && p.line > 0).map(({file, line}) => ({file, line}));
     found.push({file: raised.file, line: raised.line, severity: d.severity, code: d.code, message: d.message,
-                text: describe(report, d), marks});
+                text: describe(report, d), marks, outputLine: d.output_line});
   }
   if (bound) {
     const at = placeOf(report, report.stopped ?? report.outcome.place);
     const text = boundText(report.outcome.end, limits);
     found.push({file: at.file, line: at.line, severity: 'bound', code: 0, message: text,
-                text: at.shown ? `${at.shown}:${at.line} ${text}` : text, marks: []});
+                text: at.shown ? `${at.shown}:${at.line} ${text}` : text, marks: [], outputLine: 0});
   }
   return found;
 }

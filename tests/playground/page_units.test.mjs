@@ -125,7 +125,7 @@ function diagnostic(code, severity, raised, fields = {}) {
 test('diagnostics: each at the statement that raised it, with its body line and opening line', () => {
   const at = (line, file = 0) => ({file, line});
   const report = smallReport({diagnostics: [
-    diagnostic(2000, 'error', at(8), {reported: at(9), message: "Can't open include file 'NO.INC'"}),
+    diagnostic(2000, 'error', at(8), {reported: at(9), output_line: 23, message: "Can't open include file 'NO.INC'"}),
     diagnostic(2017, 'error', at(9), {hidden: true}),
     diagnostic(2018, 'error', at(4), {body: at(3, 1)}),
     diagnostic(1005, 'warning', at(2, 1)),
@@ -138,6 +138,7 @@ test('diagnostics: each at the statement that raised it, with its body line and 
     ['inc/defs.inc', 2, 'warning', 1005, [{file: 'inc/defs.inc', line: 2}]],
     ['prog.asm', 14, 'error', 2015, [{file: 'prog.asm', line: 14}, {file: 'prog.asm', line: 11}]],
   ]);
+  assert.deepEqual(found.map((d) => d.outputLine), [23, 0, 0, 0]);
   assert.deepEqual(found.map((d) => d.text), [
     "prog.asm:8 Error   P2000: Can't open include file 'NO.INC'",
     'prog.asm:4 Error   P2018: message 2018 (body line INC\\DEFS.INC:3)',
