@@ -5,10 +5,10 @@ import {
   createView, cursorLine, diagnosticMarks, goToLine, mappedMarks, markedState, revealLine, sourceState, viewerState,
 } from './editors.mjs';
 import {DEFAULT_STATE, FILES_MAX, fileNameProblem, newFileName, optionWords} from './state.mjs';
-import {fileNamed, parseDiagnostics, runOutcome} from './diagnostics.mjs';
+import {fileNamed, reportDiagnostics, runOutcome} from './diagnostics.mjs';
 import {keepWorkOf, openLink, replaceWork, save, scheduleSave, share, storageIsFull, storedWork, workSize} from './keeping.mjs';
 import {notice, setStatus} from './notice.mjs';
-import {linesFrom} from './linemap.mjs';
+import {LineMap} from './linemap.mjs';
 import {RunClient} from './run_client.mjs';
 import examples from 'mxp:examples';
 
@@ -23,7 +23,7 @@ const CONSOLE = '';  // the output tab of the console text
 
 const $ = (id) => document.getElementById(id);
 const decoder = new TextDecoder();
-const client = new RunClient({ready: () => setStatus('Module ready.'), result: onResult, marked: onMarked, failed: onFailed});
+const client = new RunClient({ready: () => setStatus('Module ready.'), result: onResult, failed: onFailed});
 
 // The moments the browser test reads: the module compiled, the first
 // expansion shown.
@@ -35,9 +35,8 @@ let editor = null;
 let viewer = null;
 let lastId = 0;      // the newest run asked for
 let result = null;   // what the newest finished run gave
-let maps = null;     // the map of each output to its source lines (packMap)
 let shown = null;    // the output tab shown: a file's name or CONSOLE
-let lineMap = null;  // the map of the output shown, its paths as tab names
+let lineMap = null;  // the map of the output shown to the tabs' lines (LineMap), when it has one
 let runTimer = null;
 
 function names() {
@@ -192,31 +191,26 @@ function run(work = currentWork()) {
 
 function onResult(msg) {
   if (msg.id !== lastId) return;
-  const stderr = decoder.decode(msg.stderr);
   result = {
     status: msg.status,
     stdout: decoder.decode(msg.stdout),
-    stderr,
+    stderr: decoder.decode(msg.stderr),
     outputs: new Map(msg.files.map(([name, bytes]) => [name, decoder.decode(bytes)])),
-    diagnostics: parseDiagnostics(stderr),
+    report: msg.report,
+    map: msg.map,
+    expansion: msg.expansion,
+    diagnostics: reportDiagnostics(msg.report, LIMITS),
     ms: msg.ms,
   };
-  maps = null;
-  lineMap = null;
   const outcome = runOutcome(result, LIMITS);
   setStatus(`${outcome.text} ${msg.ms.toFixed(1)} ms.`, outcome.kind);
   renderOutputTabs();
   showOutput();
+  computeLineMap();
+  showMappedFromSource();
   renderDiagnostics();
   markDiagnostics();
   if (timings.firstExpansion === null) timings.firstExpansion = performance.now();
-}
-
-function onMarked(msg) {
-  if (msg.id !== lastId || !result) return;
-  maps = new Map(msg.maps);
-  computeLineMap();
-  showMappedFromSource();
 }
 
 // The worker was ended (a run too long) or failed; a new one is starting,
@@ -231,7 +225,7 @@ function onFailed(text) {
 function renderOutputTabs() {
   const outputs = [...result.outputs.keys()];
   if (shown === null || (shown !== CONSOLE && !result.outputs.has(shown))) {
-    shown = outputs.find((n) => /\.mxp$/i.test(n)) ?? outputs[0] ?? CONSOLE;
+    shown = result.expansion ?? outputs[0] ?? CONSOLE;
   }
   const bar = $('output-tabs');
   bar.replaceChildren();
@@ -270,18 +264,16 @@ function showOutput() {
 
 function computeLineMap() {
   lineMap = null;
-  if (!result || !maps || shown === CONSOLE || !maps.has(shown)) return;
-  // The markers name files as the run opened them; the tabs as typed.
-  const packed = maps.get(shown);
-  lineMap = {...packed, paths: packed.paths.map((p) => fileNamed(p, names()) ?? p)};
+  if (!result || !result.map || shown !== result.expansion) return;
+  // The report names files by their paths in the job; the tabs as typed.
+  lineMap = new LineMap(result.map, result.report.files.map((f) => (f.path === null ? null : fileNamed(f.path, names()))));
 }
 
 // The lines of the output shown (1-based) that line of the file named
-// came from: the first MARKED_LINES_MAX, enough to see where a block that
+// marks: the first MARKED_LINES_MAX, enough to see where a block that
 // repeats without end begins.
 function outputLinesFrom(name, line) {
-  const pathIndex = lineMap ? lineMap.paths.indexOf(name) : -1;
-  return pathIndex < 0 ? [] : linesFrom(lineMap, pathIndex, line, MARKED_LINES_MAX).map((i) => i + 1);
+  return lineMap ? lineMap.linesFrom(name, line, MARKED_LINES_MAX) : [];
 }
 
 // ---- Lines that map to each other
@@ -298,18 +290,19 @@ function showMappedFromSource() {
   if (hits.length && !viewer.hasFocus) revealLine(viewer, hits[0]);
 }
 
-// The source line that the cursor's line of the expansion came from, and
-// every line it became.
+// The source line that the cursor's line of the expansion came from, the
+// call that started it, and every line that source line became. The
+// editor stays on its file when it holds one of them.
 function showMappedFromOutput(line) {
-  if (!lineMap || line > lineMap.path.length || lineMap.path[line - 1] < 0) return;
-  const name = lineMap.paths[lineMap.path[line - 1]];
-  const from = lineMap.line[line - 1];
-  const i = files.findIndex((f) => f.name === name);
+  const places = lineMap ? lineMap.sourcesOf(line) : [];
+  if (!places.length) return;
+  const here = places.find((p) => p.name === files[active].name) ?? places[0];
+  const i = files.findIndex((f) => f.name === here.name);
   if (i < 0) return;
   selectFile(i);
-  mappedIn(editor, [from]);
-  revealLine(editor, from);
-  mappedIn(viewer, outputLinesFrom(name, from));
+  mappedIn(editor, places.filter((p) => p.name === here.name).map((p) => p.line));
+  revealLine(editor, here.line);
+  mappedIn(viewer, outputLinesFrom(places[0].name, places[0].line));
 }
 
 function onSourceUpdate(file, update) {
@@ -357,9 +350,9 @@ function renderDiagnostics() {
 
 function markDiagnostics() {
   files.forEach((file, i) => {
-    const lines = result.diagnostics
-        .filter((d) => d.line > 0 && fileNamed(d.file, [file.name]) !== null)
-        .map((d) => ({line: d.line, className: 'cm-diagnostic-' + d.severity, title: d.text}));
+    const lines = result.diagnostics.flatMap((d) => d.marks
+        .filter((m) => fileNamed(m.file, [file.name]) !== null)
+        .map((m) => ({line: m.line, className: 'cm-diagnostic-' + d.severity, title: d.text})));
     if (i === active) editor.dispatch({effects: diagnosticMarks.setMarks.of(lines)});
     else file.state = markedState(file.state, diagnosticMarks, lines);
   });

@@ -9,8 +9,8 @@ export const SUPERSEDE_AFTER_MS = 200;
 export const RUN_TIME_MAX_MS = 10000;
 
 export class RunClient {
-  // handlers: {ready(), result(msg), marked(msg), failed(text)}; now() the
-  // clock in milliseconds.
+  // handlers: {ready(), result(msg), failed(text)}; now() the clock in
+  // milliseconds.
   constructor(handlers, now = () => performance.now()) {
     this.handlers = handlers;
     this.now = now;
@@ -92,12 +92,9 @@ export class RunClient {
       this.ready = true;
       this.handlers.ready();
     } else if (msg.type === 'result') {
-      // Its twin for nasm follows, as fast: a newer job waits for it.
-      this.handlers.result(msg);
-    } else if (msg.type === 'marked') {
       clearTimeout(this.watchdog);
       this.busy = null;
-      this.handlers.marked(msg);
+      this.handlers.result(msg);
     } else if (msg.type === 'crash') {
       this.fail(`The module failed (${msg.message}) and was started again.`);
       return;

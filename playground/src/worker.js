@@ -5,30 +5,23 @@
 //
 // In: {type: 'init', wasm} once, then {type: 'run', id, files, args,
 // include, limits}. Out: {type: 'ready'}; {type: 'result', id, status,
-// stdout, stderr, files, ms} for each run; then {type: 'marked', id, maps}
-// with the map of each expansion file to its source lines (packMap), made
-// from the same run with TARGET=NASM; {type: 'crash', id, message} when the
-// module failed.
-import {mapLines, packMap, splitLines} from './linemap.mjs';
+// stdout, stderr, files, report, map, expansion, ms} for each run (report,
+// map and expansion below); {type: 'crash', id, message} when the module
+// failed.
+import {mapOf} from './linemap.mjs';
 
 self.importScripts('mxp_play.js', 'runner.js');
 
-const decoder = new TextDecoder();
 let runner = null;
 
-function buffersOf(files) {
-  return files.map(([, bytes]) => bytes.buffer);
-}
-
-function lineMaps(files, marked) {
-  const markedText = new Map(marked.map(([name, bytes]) => [name, decoder.decode(bytes)]));
-  const maps = [];
-  for (const [name, bytes] of files) {
-    if (!markedText.has(name)) continue;
-    const map = mapLines(splitLines(decoder.decode(bytes)), splitLines(markedText.get(name)));
-    if (map) maps.push([name, packMap(map)]);
-  }
-  return maps;
+// What the page reads of the module's account of the run: how it ended,
+// its files and its diagnostics, and the line map in typed arrays. Its
+// macros, symbols, labels and the rest stay here: on a large source the
+// page would take longer to receive them than the run takes.
+function pageReport(report) {
+  if (!report) return {report: null, map: null};
+  const {outcome, status, files, diagnostics, end, stopped} = report;
+  return {report: {outcome, status, files, diagnostics, end, stopped}, map: mapOf(report)};
 }
 
 self.onmessage = async (event) => {
@@ -49,14 +42,11 @@ self.onmessage = async (event) => {
     const started = performance.now();
     const r = runner.run(job);
     const ms = performance.now() - started;
-    // Copies go to the page; the map needs the bytes here.
-    const files = r.files.map(([name, bytes]) => [name, bytes.slice()]);
-    self.postMessage({type: 'result', id: msg.id, status: r.status, stdout: r.stdout, stderr: r.stderr, files, ms},
-                     [r.stdout.buffer, r.stderr.buffer, ...buffersOf(files)]);
-    const marked = runner.run({...job, args: [...job.args, 'TARGET=NASM']});
-    const maps = lineMaps(r.files, marked.files);
-    self.postMessage({type: 'marked', id: msg.id, maps},
-                     maps.flatMap(([, m]) => [m.path.buffer, m.line.buffer, m.generated.buffer]));
+    const {report, map} = pageReport(r.report);
+    const transfer = [r.stdout.buffer, r.stderr.buffer, ...r.files.map(([, bytes]) => bytes.buffer)];
+    if (map) transfer.push(map.spans.buffer, map.expansions.buffer);
+    self.postMessage({type: 'result', id: msg.id, status: r.status, stdout: r.stdout, stderr: r.stderr,
+                      files: r.files, report, map, expansion: r.expansion, ms}, transfer);
   } catch (e) {
     self.postMessage({type: 'crash', id: msg.id, message: String(e && e.message || e)});
   }

@@ -1,7 +1,8 @@
 // Runs mxp in the module that createMxpModule makes: lays out a job's files
 // in a fresh directory of the module's in-memory file system, runs there as
 // the program would in its working directory, and hands back the status,
-// the console bytes and every file the run wrote or changed.
+// the console bytes, every file the run wrote or changed, and the module's
+// account of the run (src/analysis/report_json.h).
 // A plain script: a browser worker loads it with importScripts, node with
 // require; both use the same calls.
 'use strict';
@@ -9,6 +10,7 @@
 (function (root) {
   const WORK_DIR = '/work';
   const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
 
   // Console bytes as they arrive, one at a time from the module's devices.
   class ByteSink {
@@ -113,10 +115,26 @@
       return ptr;
     }
 
+    // The latest run's report, each file given its path in the job (null
+    // for one outside it), and the bytes its line map is of.
+    function lastReport() {
+      const [reportAt, reportSize, expansionAt, expansionSize] = new Uint32Array(mod.HEAPU8.buffer, mod._mxp_play_last(), 4);
+      if (!reportSize) return {report: null, expansion: new Uint8Array(0)};
+      const report = JSON.parse(decoder.decode(mod.HEAPU8.subarray(reportAt, reportAt + reportSize)));
+      for (const file of report.files) {
+        file.path = file.host.startsWith(WORK_DIR + '/') ? file.host.slice(WORK_DIR.length + 1) : null;
+      }
+      return {report, expansion: mod.HEAPU8.subarray(expansionAt, expansionAt + expansionSize)};
+    }
+
     // job: files [{path, data (string or bytes) | symlink | dir}], args
     // (the source name, then option words and flags), include (the value
     // of INCLUDE, or null for none), maxOutput and maxLines (0: no bound).
-    // Returns {status, stdout, stderr, files: [[path, bytes]]}.
+    // Returns {status, stdout, stderr, files: [[path, bytes]], report,
+    // expansion}: report is the account of the run (null when the module
+    // ran out of memory making it), expansion the path of the file written
+    // that its line map is of (null when the expansion went to no file of
+    // the job: CON, NUL, or nothing written).
     function run(job) {
       FS.chdir('/');
       if (FS.analyzePath(WORK_DIR).exists) removeTree(WORK_DIR);
@@ -143,7 +161,10 @@
       }
       const written = listFiles(WORK_DIR, '', []).filter(
           ([path, data]) => !given.has(path) || !sameBytes(given.get(path), data));
-      return {status, stdout: out.take(), stderr: err.take(), files: written};
+      const {report, expansion} = lastReport();
+      const expanded = written.find(([, data]) => sameBytes(data, expansion));
+      return {status, stdout: out.take(), stderr: err.take(), files: written, report,
+              expansion: report && expanded ? expanded[0] : null};
     }
 
     return {run};

@@ -166,10 +166,11 @@ check('typing a macro and a call shows its expansion, and each side marks the ot
   await waitFor(page, () => document.querySelectorAll('#output .cm-mapped').length === 5);
   const mapped = await page.$$eval('#output .cm-mapped', (ls) => ls.map((l) => l.textContent));
   assert(mapped[0].includes(';TWICE 7') && mapped[2].includes('mov ax, 7'), `marked: ${JSON.stringify(mapped)}`);
-  // And back: a line of the expansion marks the call.
+  // And back: a line of the expansion marks its body line and the call.
   await clickLine(page, 'output', 1);
   await clickLine(page, 'output', 8);
-  await waitFor(page, () => (document.querySelector('#source .cm-mapped') || {}).textContent === '\tTWICE 7');
+  await waitFor(page, () => [...document.querySelectorAll('#source .cm-mapped')].map((l) => l.textContent).join('|') ===
+                            '\tadd ax, X|\tTWICE 7');
 });
 
 check('an error is listed, marked at its line, and a click on it goes there', async ({page}) => {

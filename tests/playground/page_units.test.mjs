@@ -1,13 +1,13 @@
 // The page's logic that needs no browser: file names, option words, links,
-// mxp's console read back, the line map on a small run of known shape, and
-// the worker's client with a fake worker.
+// the diagnostics, the run's end and the line map read from a small report
+// of known shape, and the worker's client with a fake worker.
 // Run with node --test.
 
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {fileNamed, parseDiagnostics, runOutcome} from '../../playground/src/diagnostics.mjs';
-import {linesFrom, mapLines, packMap, splitLines} from '../../playground/src/linemap.mjs';
+import {fileNamed, reportDiagnostics, runOutcome} from '../../playground/src/diagnostics.mjs';
+import {LineMap, mapOf} from '../../playground/src/linemap.mjs';
 import {RunClient, SUPERSEDE_AFTER_MS} from '../../playground/src/run_client.mjs';
 import {LINK_PREFIX, decodeState, encodeState} from '../../playground/src/share.mjs';
 import {DEFAULT_STATE, FILES_MAX, checkedState, fileNameProblem, newFileName, optionWords} from '../../playground/src/state.mjs';
@@ -85,75 +85,151 @@ test('stored state: only the known fields are kept', () => {
                    {files: [{name: 'a.asm', text: 'x'}], options: '', include: ''});
 });
 
-test('diagnostics: each kind of console line read back', () => {
-  const stderr = 'prog.asm:12 Error   P2013: This statement requires a label\n' +
-                 'INC\\DEFS.INC:3 Warning P1005: Undefined symbol \'X\'\n' +
-                 'not a diagnostic\n' +
-                 'Fatal Error P8009 (prog.asm:0): Can\'t open input file \'prog.asm\'';
-  assert.deepEqual(parseDiagnostics(stderr).map(({file, line, severity, code}) => [file, line, severity, code]), [
-    ['prog.asm', 12, 'error', 2013],
-    ['INC\\DEFS.INC', 3, 'warning', 1005],
-    ['prog.asm', 0, 'fatal', 8009],
+// A report as the module writes it (src/analysis/report_json.h), with the
+// paths the runner adds. Lines of prog.asm: 1 "M %MACRO V", 2 " DB V",
+// 3 " %ENDM", 4 "start: M 1", 5 " %REPT 2", 6 " M 2", 7 " %ENDREPT",
+// 8 " %INCLUDE no.inc", 9 "X EQU 1/0", 10 " jmp start", ..., 14 " END";
+// its lines and expansions are those of the unit test of report_json.
+function smallReport(fields = {}) {
+  const at = (line, file = 0) => ({file, line});
+  return {
+    outcome: {end: 'completed', status: 0, code: 0, place: at(14)},
+    status: 0,
+    files: [{name: 'prog.asm', host: '/work/prog.asm', path: 'prog.asm', from: null, depth: 0},
+            {name: 'INC\\DEFS.INC', host: '/work/inc/defs.inc', path: 'inc/defs.inc', from: at(8), depth: 1}],
+    expansions: [
+      {kind: 'macro', name: 'M', at: at(4), source: at(4), parent: -1, first_line: 5, end_line: 8},
+      {kind: 'rept', name: '', at: at(7), source: at(5), parent: -1, first_line: 11, end_line: 21},
+      {kind: 'macro', name: 'M', at: at(7), source: at(6), parent: 1, first_line: 13, end_line: 16},
+      {kind: 'macro', name: 'M', at: at(7), source: at(6), parent: 1, first_line: 17, end_line: 20},
+    ],
+    lines: {count: 28, spans: [
+      4, 0, 1, 1, 0, 1, 1, -1, 2, 0, 4, 0, 0, 4, -2, 0, 1, 0, 4, 0, 0, 3, 0, 0, 3, 0, 5, 1, 0, 5, 1, -1,
+      2, 0, 7, 0, 0, 7, -1, 1, 2, 0, 7, 0, 0, 6, -4, 2, 1, 0, 7, 0, 0, 3, 0, 2, 1, 0, 7, 0, 0, 6, 0, 1,
+      2, 0, 7, 0, 0, 6, -4, 3, 1, 0, 7, 0, 0, 3, 0, 3, 1, 0, 7, 0, 0, 7, 0, 1, 2, 0, 8, 1, 0, 8, 1, -1,
+      6, 0, 9, 1, 0, 9, 1, -1]},
+    diagnostics: [],
+    end: at(14),
+    stopped: null,
+    ...fields,
+  };
+}
+
+const LIMITS = {maxLines: 1000000, maxOutput: 4 * 1024 * 1024};
+
+function diagnostic(code, severity, raised, fields = {}) {
+  return {code, severity, message: `message ${code}`, reported: raised, raised, body: null, opened: null,
+          output_line: 0, hidden: false, fatal: severity === 'fatal', ...fields};
+}
+
+test('diagnostics: each at the statement that raised it, with its body line and opening line', () => {
+  const at = (line, file = 0) => ({file, line});
+  const report = smallReport({diagnostics: [
+    diagnostic(2000, 'error', at(8), {reported: at(9), output_line: 23, message: "Can't open include file 'NO.INC'"}),
+    diagnostic(2017, 'error', at(9), {hidden: true}),
+    diagnostic(2018, 'error', at(4), {body: at(3, 1)}),
+    diagnostic(1005, 'warning', at(2, 1)),
+    diagnostic(2015, 'error', at(14), {opened: at(11)}),
+  ]});
+  const found = reportDiagnostics(report, LIMITS);
+  assert.deepEqual(found.map(({file, line, severity, code, marks}) => [file, line, severity, code, marks]), [
+    ['prog.asm', 8, 'error', 2000, [{file: 'prog.asm', line: 8}]],
+    ['prog.asm', 4, 'error', 2018, [{file: 'prog.asm', line: 4}, {file: 'inc/defs.inc', line: 3}]],
+    ['inc/defs.inc', 2, 'warning', 1005, [{file: 'inc/defs.inc', line: 2}]],
+    ['prog.asm', 14, 'error', 2015, [{file: 'prog.asm', line: 14}, {file: 'prog.asm', line: 11}]],
   ]);
-  assert.deepEqual(parseDiagnostics('Fatal Error P8008: No input file specified')[0],
-                   {file: '', line: 0, severity: 'fatal', code: 8008, message: 'No input file specified',
-                    text: 'Fatal Error P8008: No input file specified'});
+  assert.deepEqual(found.map((d) => d.outputLine), [23, 0, 0, 0]);
+  assert.deepEqual(found.map((d) => d.text), [
+    "prog.asm:8 Error   P2000: Can't open include file 'NO.INC'",
+    'prog.asm:4 Error   P2018: message 2018 (body line INC\\DEFS.INC:3)',
+    'INC\\DEFS.INC:2 Warning P1005: message 1005',
+    'prog.asm:14 Error   P2015: message 2015 (opened at prog.asm:11)',
+  ]);
+  const fatal = smallReport({outcome: {end: 'fatal', status: 1, code: 8009, place: {file: '/work/x.asm', line: 0}},
+                             diagnostics: [diagnostic(8009, 'fatal', {file: '/work/x.asm', line: 0})]});
+  assert.deepEqual(reportDiagnostics(fatal, LIMITS).map(({file, line, text, marks}) => [file, line, text, marks]),
+                   [['', 0, 'Fatal Error P8009: message 8009', []]]);
+  assert.deepEqual(reportDiagnostics(null, LIMITS), []);
 });
 
-test('diagnostics: a printed name finds its tab as MS-DOS finds files', () => {
+test('diagnostics: a file of the run finds its tab as MS-DOS finds files', () => {
   const names = ['prog.asm', 'inc/defs.inc'];
   const cases = [['prog.asm', 'prog.asm'], ['PROG.ASM', 'prog.asm'], ['inc\\DEFS.inc', 'inc/defs.inc'],
                  ['./inc/defs.inc', 'inc/defs.inc'], ['defs.inc', null], ['', null]];
   for (const [printed, name] of cases) assert.equal(fileNamed(printed, names), name, printed);
 });
 
-test('run outcome: the playground\'s bounds are told apart from mxp\'s own failures', () => {
-  const limits = {maxLines: 1000000, maxOutput: 4 * 1024 * 1024};
+test('run outcome: the report tells how the run ended; the playground\'s bounds are named as its own', () => {
+  const at = (line) => ({file: 0, line});
+  const end = (how, code = 0) => ({outcome: {end: how, status: how === 'completed' ? 0 : 1, code, place: at(7)}});
   const cases = [
-    [{status: 0, stderr: ''}, 'ok', 'Exit status 0.'],
-    [{status: 0, stderr: 'a.asm:1 Warning P1003: x\na.asm:2 Error   P2017: y\na.asm:3 Error   P2017: y\n'},
+    [smallReport(), 'ok', 'Exit status 0.'],
+    [smallReport({diagnostics: [diagnostic(1003, 'warning', at(1)), diagnostic(2017, 'error', at(2)),
+                                diagnostic(2017, 'error', at(3)), diagnostic(2017, 'error', at(3), {hidden: true})]}),
      'errors', 'Exit status 0; 2 errors, 1 warning.'],
-    [{status: 1, stderr: ''}, 'bound', 'Stopped after 1,000,000 lines, the playground\'s bound'],
-    [{status: 1, stderr: 'Fatal Error P8011 (a.asm:9): Can\'t write macro expansion file \'a.mxp\''},
-     'bound', 'Stopped when the expansion passed 4 MB'],
-    [{status: 1, stderr: 'Fatal Error P8007 (a.asm:4): Macro too long or missing %ENDM'}, 'fatal', 'Fatal error P8007'],
+    [smallReport(end('fatal', 8007)), 'fatal', 'Fatal error P8007: the run stopped (exit status 1).'],
+    [smallReport({...end('line_bound'), stopped: at(7)}), 'bound',
+     'Stopped after 1,000,000 lines, the playground\'s limit.'],
+    [smallReport({...end('output_bound', 8011), diagnostics: [diagnostic(8011, 'fatal', at(7))]}), 'bound',
+     'The expansion reached the playground\'s 4 MB limit.'],
+    [null, 'fatal', 'Exit status 1; the module could not tell more.'],
   ];
-  for (const [run, kind, text] of cases) {
-    const outcome = runOutcome(run, limits);
-    assert.equal(outcome.kind, kind, run.stderr);
-    assert.ok(outcome.text.startsWith(text), outcome.text);
+  for (const [report, kind, text] of cases) {
+    const status = report ? report.outcome.status : 1;
+    assert.deepEqual(runOutcome({status, report}, LIMITS), {kind, text}, text);
   }
 });
 
-test('line map: a call, an include and a diagnostic, each line to its source line', () => {
-  // A.asm: 1 "M %MACRO", 2 " nop", 3 " %ENDM", 4 " M", 5 " %INCLUDE <d.inc>", 6 " DW 1/0", 7 " END";
-  // d.inc: 1 "; d".
-  const plain = splitLines([
-    ';M %MACRO', '; nop', '; %ENDM', ' ;M', '\tlistoff\r', ' nop', '\tliston\r',
-    '$SETLNSRCH(D.INC); %INCLUDE <d.inc>', '; d', '$RESETLN\r',
-    ' DW 1/0', '-----> A.asm:6 Error   P2017: Division by zero\r', ' END', ''].join('\n'));
-  const marked = splitLines([
-    '%line 0+1 A.asm\r', ';M %MACRO', '; nop', '; %ENDM', ' ;M', '%line 4+0 A.asm\r', '[list -]\r', ' nop',
-    '[list +]\r', '%line 4+1 A.asm\r', '; %INCLUDE <d.inc>', '%line 0+1 inc/d.inc\r', '; d', '%line 5+1 A.asm\r',
-    ' DW 1/0', '%line 6+0 A.asm\r', '%error "P2017: Division by zero"\r', '%line 6+1 A.asm\r', '; END', ''].join('\n'));
-  const map = mapLines(plain, marked);
-  const a = (line, generated = false) => ({path: 'A.asm', line, generated});
-  assert.deepEqual(map, [
-    a(1), a(2), a(3), a(4), a(4, true), a(4, true), a(4, true), a(5), {path: 'inc/d.inc', line: 1, generated: false},
-    a(5, true), a(6), a(6, true), a(7)]);
-  const packed = packMap(map);
-  assert.deepEqual(packed.paths, ['A.asm', 'inc/d.inc']);
-  assert.deepEqual(linesFrom(packed, 0, 4), [3, 4, 5, 6]);
-  assert.deepEqual(linesFrom(packed, 0, 4, 2), [3, 4]);
-  assert.deepEqual(linesFrom(packed, 1, 1), [8]);
+test('run outcome: where a bound stopped the run is listed, and the output bound\'s P8011 is no fault of the source', () => {
+  const at = (line) => ({file: 0, line});
+  const lineBound = smallReport({outcome: {end: 'line_bound', status: 1, code: 0, place: at(7)}, stopped: at(6)});
+  const outputBound = smallReport({outcome: {end: 'output_bound', status: 1, code: 8011, place: at(7)},
+                                   diagnostics: [diagnostic(8011, 'fatal', at(7))]});
+  const listed = (report) => reportDiagnostics(report, LIMITS).map(({file, line, severity, text, marks}) =>
+    [file, line, severity, text, marks]);
+  assert.deepEqual(listed(lineBound),
+                   [['prog.asm', 6, 'bound', 'prog.asm:6 Stopped after 1,000,000 lines, the playground\'s limit.', []]]);
+  assert.deepEqual(listed(outputBound),
+                   [['prog.asm', 7, 'bound', 'prog.asm:7 The expansion reached the playground\'s 4 MB limit.', []]]);
 });
 
-test('line map: none without markers; it stops where the two runs part', () => {
-  assert.equal(mapLines(['\tnop'], ['\tnop']), null);
-  const map = mapLines(['\tnop', 'X EQU 1 2', '\tDW X'], ['%line 0+1 A.asm', '\tnop', 'X EQU 1 2', '\tDW 0']);
-  assert.deepEqual(map, [{path: 'A.asm', line: 1, generated: false}, {path: 'A.asm', line: 2, generated: false}, null]);
-  assert.deepEqual([...packMap(map).path], [0, 0, -1]);
+test('line map: a source line marks every line it became, and each expansion it started', () => {
+  const map = new LineMap(mapOf(smallReport()), ['prog.asm', 'inc/defs.inc']);
+  const cases = [
+    ['a call: its commented copy and its expansion', 4, [4, 5, 6, 7]],
+    ['a body line: its commented copy and each line it made', 2, [2, 6, 14, 18]],
+    ['%REPT: its commented copy and the unrolled block', 5, [8, ...range(11, 21)]],
+    ['a call in %REPT: its copies and both its expansions', 6, [9, 12, 13, 14, 15, 16, 17, 18, 19]],
+    ['%ENDREPT: the block, written while it was the line in hand', 7, [10, ...range(11, 21)]],
+    ['a line as it stands', 10, [24]],
+    ['a line no run read', 40, []],
+  ];
+  for (const [what, line, lines] of cases) assert.deepEqual(map.linesFrom('prog.asm', line), lines, what);
+  assert.deepEqual(map.linesFrom('prog.asm', 5, 3), [8, 11, 12], 'the first few');
+  assert.deepEqual(map.linesFrom('inc/defs.inc', 2), [], 'another file');
 });
+
+test('line map: an expansion line marks the line it came from, its call and the line in hand', () => {
+  const map = new LineMap(mapOf(smallReport()), ['prog.asm', null]);
+  const cases = [
+    ['a line as it stands', 24, [10]],
+    ['a line of a call', 6, [2, 4]],
+    ['a line of a call in %REPT', 14, [2, 6, 7]],
+    ['the block\'s own listing control', 11, [7, 5]],
+    ['a diagnostic line: the line it concerns', 23, [9]],
+    ['past the end', 29, []],
+  ];
+  for (const [what, line, lines] of cases) {
+    assert.deepEqual(map.sourcesOf(line), lines.map((l) => ({name: 'prog.asm', line: l})), what);
+  }
+  assert.deepEqual(map.origin(14), {name: 'prog.asm', line: 7, sourceName: 'prog.asm', sourceLine: 2, expansion: 2});
+  const none = new LineMap(mapOf(smallReport()), [null, null]);
+  assert.deepEqual([none.linesFrom('prog.asm', 4), none.sourcesOf(6)], [[], []], 'a file in no tab');
+});
+
+function range(from, to) {
+  return Array.from({length: to - from}, (_, i) => from + i);
+}
 
 // A worker that records what it is sent and answers when told to.
 class FakeWorker {
@@ -186,7 +262,6 @@ function clientWithFakes(t) {
   const client = new RunClient({
     ready: () => {},
     result: (msg) => seen.results.push(msg.id),
-    marked: () => {},
     failed: (text) => seen.failed.push(text),
   }, () => clock.now);
   client.start({});
@@ -205,7 +280,7 @@ test('run client: a job waits for the worker, and only the newest of those waiti
   assert.equal(worker(0).sent.at(-1).id, id);
 });
 
-test('run client: a job waits for a short run and its map, then runs', (t) => {
+test('run client: a job waits for a short run, then runs', (t) => {
   const {client, seen, clock, job, worker} = clientWithFakes(t);
   worker(0).answer({type: 'ready'});
   const first = client.submit(job('a'));
@@ -213,8 +288,6 @@ test('run client: a job waits for a short run and its map, then runs', (t) => {
   client.submit(job('b'));
   assert.deepEqual(worker(0).runs(), ['a']);
   worker(0).answer({type: 'result', id: first});
-  assert.deepEqual(worker(0).runs(), ['a']);
-  worker(0).answer({type: 'marked', id: first, maps: []});
   assert.deepEqual(worker(0).runs(), ['a', 'b']);
   assert.deepEqual(seen.results, [first]);
   assert.equal(FakeWorker.made.length, 1);
