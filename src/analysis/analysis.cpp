@@ -161,14 +161,18 @@ class Collector final : public RunObserver {
       if (closed_block_ >= 0) a_.blocks[static_cast<size_t>(closed_block_)].expansion = static_cast<int>(a_.expansions.size());
       closed_block_ = -1;
     }
-    open_.push_back({a_.expansions.size()});
+    open_.push_back({a_.expansions.size(), cur_});
     a_.expansions.push_back(std::move(e));
   }
   void expansion_ended(uint64_t offset, int) override {
     if (open_.empty()) return;
     a_.expansions[open_.back().index].end = offset;
+    // What is written next (the end of an include file, a line marker)
+    // belongs to the line that started the expansion.
+    cur_ = open_.back().started_by;
     open_.pop_back();
     cur_.expansion = innermost();
+    segments_.push_back({offset, cur_, 1});
   }
   void iteration_started() override {
     if (open_.empty()) return;
@@ -247,7 +251,8 @@ class Collector final : public RunObserver {
 
  private:
   struct Open {
-    size_t index;  // into expansions
+    size_t index;           // into expansions
+    LineOrigin started_by;  // the line in hand when it started
     // The body line in hand: the body it was read from, its offset, its
     // number there. Lines are read in order within a pass.
     const uint8_t* body = nullptr;

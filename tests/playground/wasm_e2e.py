@@ -144,16 +144,10 @@ def compare(case, result):
 # stopped seeing the cases.
 LINE_MAP_MIN_CHECKED = 1000
 
-# Where the report and the expansion file disagree today. A line that mxp
-# writes after an expansion has ended and before it reads another (the end
-# of an include file, an assembler's line marker) is told as a line of that
-# expansion, from the body line read last.
-KNOWN_DISAGREEMENTS = {
-    "run_interplay::expansion diagnostics carry the last file line read":
-        ['A.mxp:20 "$RESETLN" is not inside its expansion 1'],
-    "target::a macro called in an include file is mapped to that file's line":
-        ['A.mxp:14 "%line 1+1 A.asm" is not inside its expansion 0'],
-}
+# Where the report and the expansion file disagree today: case name, the
+# problems the check finds. Empty while they agree; a disagreement that
+# goes away must be taken out.
+KNOWN_DISAGREEMENTS = {}
 
 # The page's bounds on a run (playground/src/main.mjs).
 PAGE_LIMITS = {"maxLines": 1000000, "maxOutput": 4 * 1024 * 1024}
