@@ -24,7 +24,7 @@ constexpr const char* PROGRESS_NOTICE = "Processing ... One dot ('.') signifies 
 constexpr const char* SOURCE_EXT = ".asm";
 constexpr const char* EXPANSION_EXT = ".mxp";
 constexpr int EXIT_ERRORS_REPORTED = 2;  // with STRICT
-constexpr const char* VERSION_TEXT = "mxp 1.11\n";
+constexpr const char* VERSION_TEXT = "mxp 1.11\nLicense: MIT\n";
 
 // A directory of the search list ends with a separator.
 void add_include_dir(Run& run, std::string dir) {
