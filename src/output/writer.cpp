@@ -87,6 +87,14 @@ void write_line(Run& run) {
   report_line(run);
 }
 
+void write_line_from(Run& run, std::string_view text, const uint8_t* from) {
+  if (!hide_comment_line(run)) {
+    out_write(run, text);
+    write_current(run, from);
+  }
+  report_line(run);
+}
+
 void write_plain_lines(Run& run, const uint8_t* from, const uint8_t* to) {
   out_write(run, from, static_cast<size_t>(to - from));
 }
