@@ -25,39 +25,25 @@ bool add_include_dir(Run&, CommandLine& line, std::string_view v) {
   line.include_dirs.emplace_back(v);
   return true;
 }
-bool set_quiet(Run& run, CommandLine&, std::string_view) {
-  run.opt.quiet = 1;
+// A switch of the options, or a text option taking the value as it stands.
+template <auto Switch>
+bool switch_on(Run& run, CommandLine&, std::string_view) {
+  run.opt.*Switch = 1;
   return true;
 }
-bool set_verbose(Run& run, CommandLine&, std::string_view) {
-  run.opt.verbose = 1;
+template <auto Text>
+bool set_text(Run& run, CommandLine&, std::string_view v) {
+  run.opt.*Text = v;
   return true;
 }
-bool set_strict(Run& run, CommandLine&, std::string_view) {
-  run.opt.strict = 1;
+// A request of the command line itself.
+template <auto Request>
+bool ask(Run&, CommandLine& line, std::string_view) {
+  line.*Request = true;
   return true;
 }
-bool set_target(Run& run, CommandLine&, std::string_view v) {
-  run.opt.target = v;
-  return true;
-}
-bool set_help(Run&, CommandLine& line, std::string_view) {
-  line.help = true;
-  return true;
-}
-bool set_version(Run&, CommandLine& line, std::string_view) {
-  line.version = true;
-  return true;
-}
-
-bool set_depfile(Run& run, CommandLine&, std::string_view v) {
-  run.opt.depfile = v;
-  return true;
-}
-bool set_depfile_beside(Run&, CommandLine& line, std::string_view) {
-  line.depfile_beside_output = true;
-  return true;
-}
+constexpr auto set_help = ask<&CommandLine::help>;
+constexpr auto set_version = ask<&CommandLine::version>;
 
 // Where a number written as the language writes one ends: digits and the
 // letters of hexadecimal digits, then a radix letter H, O or Q (B and D
@@ -103,13 +89,13 @@ constexpr std::array<FlagRow, FLAG_COUNT> flag_table = {{
      "search DIR for %INCLUDE <name>, after INCLUDE"},
     {"-D", "--define", FlagValue::REQUIRED, "NAME[=VALUE]", define_symbol,
      "define NAME as VALUE (default 1), as DEFINE does"},
-    {"-q", "--quiet", FlagValue::NONE, nullptr, set_quiet, "QUIET"},
-    {"-v", "--verbose", FlagValue::NONE, nullptr, set_verbose, "VERBOSE"},
-    {nullptr, "--strict", FlagValue::NONE, nullptr, set_strict,
+    {"-q", "--quiet", FlagValue::NONE, nullptr, switch_on<&Options::quiet>, "QUIET"},
+    {"-v", "--verbose", FlagValue::NONE, nullptr, switch_on<&Options::verbose>, "VERBOSE"},
+    {nullptr, "--strict", FlagValue::NONE, nullptr, switch_on<&Options::strict>,
      "STRICT; unknown option words are then fatal"},
-    {nullptr, "--target", FlagValue::REQUIRED, "NAME", set_target, "TARGET=NAME: nasm or yasm"},
-    {"-MF", "--depfile", FlagValue::REQUIRED, "FILE", set_depfile, "DEPFILE=FILE"},
-    {"-MD", nullptr, FlagValue::NONE, nullptr, set_depfile_beside,
+    {nullptr, "--target", FlagValue::REQUIRED, "NAME", set_text<&Options::target>, "TARGET=NAME: nasm or yasm"},
+    {"-MF", "--depfile", FlagValue::REQUIRED, "FILE", set_text<&Options::depfile>, "DEPFILE=FILE"},
+    {"-MD", nullptr, FlagValue::NONE, nullptr, ask<&CommandLine::depfile_beside_output>,
      "DEPFILE=expansion path with .d as extension"},
     {"-h", "--help", FlagValue::NONE, nullptr, set_help, "print this text and exit"},
     {nullptr, "--version", FlagValue::NONE, nullptr, set_version, "print the version and exit"},
