@@ -1,6 +1,7 @@
 // Which source line each line of an expansion came from. A second run of
 // the same files with TARGET=NASM writes the same lines with "%line N+S
-// path" markers among them (and a few of mxp's own lines spelt for nasm);
+// path" markers among them (and a few of mxp's own lines spelt for nasm,
+// EQU and TEQ as nasm defines symbols, and warnings only a target draws);
 // walking both files side by side gives every line of the first its file
 // and line, an expansion's lines the line that started it.
 
@@ -9,6 +10,8 @@ const LISTING = new Set(['[list -]', '[list +]']);
 const SETLN_HEAD = /^\$SETLN(SRCH)?\([^)]*\)/;
 const SUPPLIED_END = '\tEND';
 const SETLN_ALONE = /^\$SETLN(SRCH)?\([^)]*\)$/;
+// A label, then EQU or TEQ: for nasm written with its value, a TEQ as %assign.
+const DEFINITION = /^[^\s;:]+(:[ \t]*|[ \t]+)(EQU|TEQ)\b/i;
 
 // The lines of a file as mxp reads them: ended by line feeds, CR dropped.
 export function splitLines(text) {
@@ -34,10 +37,18 @@ function onlyInPlain(d, n) {
   return d.startsWith('-----> ') && !(n !== undefined && (n.startsWith('%error ') || n.startsWith('%warning ')));
 }
 
+// A diagnostic that only the run for nasm draws (a definition nasm would
+// refuse, a '%' word that is no directive).
+function onlyInMarked(d, n) {
+  return (n.startsWith('%error ') || n.startsWith('%warning ')) && !d.startsWith('-----> ');
+}
+
 // The same line in both files, or mxp's own line spelt for nasm: a listing
-// control, a diagnostic, an include line without its $SETLN, END commented.
+// control, a diagnostic, an include line without its $SETLN, END commented,
+// a symbol's definition.
 function samePlace(d, n) {
   if (d === n) return true;
+  if (DEFINITION.test(d)) return n.startsWith('%assign ') || DEFINITION.test(n);
   if (d === '\tlistoff') return n === '[list -]';
   if (d === '\tliston') return n === '[list +]';
   if (d.startsWith('-----> ')) return n.startsWith('%error ') || n.startsWith('%warning ');
@@ -70,6 +81,8 @@ export function mapLines(plain, marked) {
       ++j;
       // A file written for nasm has the marker itself.
       if (n === d) map[i++] = {path, line, generated: true};
+    } else if (n !== undefined && onlyInMarked(d, n)) {
+      ++j;
     } else if (onlyInPlain(d, n) || n === undefined) {
       // It concerns the line before it. After the end of the file for nasm
       // come only the lines of an END that an expansion made.

@@ -148,6 +148,15 @@ test('line map: a call, an include and a diagnostic, each line to its source lin
   assert.deepEqual(linesFrom(packed, 1, 1), [8]);
 });
 
+test('line map: EQU and TEQ as nasm defines them, and a warning only nasm gets', () => {
+  // A.asm: 1 "X TEQ 1", 2 "Y: EQU 3 SHL 2", 3 " %ENDIFF", 4 " DB X".
+  const plain = ['X\tTEQ\t1', 'Y:\tEQU\t3 SHL 2', '\t%ENDIFF', '\tDB\tX'];
+  const marked = ['%line 0+1 A.asm', '%assign X 1', 'Y:\tEQU\t12', '\t%ENDIFF', '%line 3+0 A.asm',
+                  '%warning "P1009: Unknown directive -- did you mean %ENDIF?"', '%line 3+1 A.asm', '\tDB\tX'];
+  const a = (line) => ({path: 'A.asm', line, generated: false});
+  assert.deepEqual(mapLines(plain, marked), [a(1), a(2), a(3), a(4)]);
+});
+
 test('line map: none without markers; it stops where the two runs part', () => {
   assert.equal(mapLines(['\tnop'], ['\tnop']), null);
   const map = mapLines(['\tnop', 'X EQU 1 2', '\tDW X'], ['%line 0+1 A.asm', '\tnop', 'X EQU 1 2', '\tDW 0']);

@@ -18,13 +18,18 @@ const createMxpModule = require(path.resolve(moduleDir, 'mxp_play.js'));
 const b64 = (bytes) => Buffer.from(bytes).toString('base64');
 
 // Every line that the map calls a source line is that line as it was,
-// commented, a call line with ';' before the macro name, or an include line
-// after its $SETLN. A line's own CRs are not compared: mxp ends a last line
-// that ends in a lone CR with CR LF.
+// commented, a call line with ';' before the macro name, an include line
+// after its $SETLN, or, written for an assembler, an EQU with another
+// operand or a TEQ as %assign of its label. A line's own CRs are not
+// compared: mxp ends a last line that ends in a lone CR with CR LF.
+const DEFINITION = /^([^\s;:]+)(?::[ \t]*|[ \t]+)(EQU|TEQ)\b/i;
 function fromSource(d, s) {
   d = d.replace(/\r+$/, '');
   s = s.replace(/\r+$/, '');
-  return d === s || d === ';' + s || d.replace(';', '') === s || (d.startsWith('$SETLN') && d.endsWith(';' + s));
+  if (d === s || d === ';' + s || d.replace(';', '') === s || (d.startsWith('$SETLN') && d.endsWith(';' + s)))
+    return true;
+  const def = DEFINITION.exec(s);
+  return !!def && (d.startsWith(`%assign ${def[1]} `) || d.startsWith(def[0]));
 }
 
 // Line numbers are 16-bit: past that the map cannot tell lines apart.
