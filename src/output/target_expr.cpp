@@ -270,14 +270,16 @@ TargetExpr translate_operand(Run& run, uint16_t value) {
   // Read a second time, the operand raises nothing new; what a first
   // reading hid behind an earlier diagnostic stays hidden.
   RunObserver* observer = run.observer;
-  ErrQueue errs = run.errs;
+  uint8_t queued = run.errs.count;
+  uint32_t raised = run.errs.errors_raised;
   run.observer = nullptr;
   TargetExpr out;
   Translator t(run, out);
   Node n = t.expression();
   out.whole = t.at_end();
   run.observer = observer;
-  run.errs = errs;
+  run.errs.count = queued;
+  run.errs.errors_raised = raised;
   if (!out.depends) {
     out.text = std::to_string(value);
     return out;
