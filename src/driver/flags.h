@@ -30,7 +30,7 @@ struct FlagRow {
   const char* short_name;  // "-o", or nullptr
   const char* long_name;   // "--output", or nullptr
   FlagValue value;
-  const char* value_name;  // for the usage text: "FILE"
+  const char* value_name;                                              // for the usage text: "FILE"
   bool (*apply)(Run& run, CommandLine& line, std::string_view value);  // false: a bad value
   const char* help;
 };

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "diagnostics/error.h"
+#include "input/assembler_directives.h"
 #include "input/keywords.h"
 #include "input/lexemes.h"
-#include "input/assembler_directives.h"
 #include "platform/letter_case.h"
 #include "state/run.h"
 

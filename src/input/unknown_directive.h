@@ -21,8 +21,8 @@ namespace mxp {
 struct Run;
 
 enum class DirectiveContext : unsigned char {
-  CARRIED_OUT,  // a line dispatched: any unknown word
-  SKIPPED_IF,   // skipped in an %IF block: near %IF..., %ELSE, %ELSEIF, %ENDIF
+  CARRIED_OUT,     // a line dispatched: any unknown word
+  SKIPPED_IF,      // skipped in an %IF block: near %IF..., %ELSE, %ELSEIF, %ENDIF
   SKIPPED_SWITCH,  // skipped in a %SWITCH block: near %SWITCH, %CASE, %DEFAULT, %ENDSW
   STORED_BODY,     // stored in a macro or repetition body: near its openers and closers
 };

@@ -52,7 +52,8 @@ struct TargetState {
   uint16_t open_frames = 0;  // expansions whose listing frame is open
   uint16_t origin_line = 0;  // the line that started the outermost one
   std::string origin_path;   // and its file, as the host opened it
-  std::unordered_map<std::string, WrittenSymbol> symbols;  // by mxp's name
+  // The symbols that EQU and TEQ defined for the assembler, by mxp's name.
+  std::unordered_map<std::string, WrittenSymbol> symbols;
   std::string line;  // a definition being written: reused, no allocation once grown
 };
 

@@ -66,7 +66,7 @@ struct Node {
   bool wrapped = false;  // in parentheses of its own
   bool known = false;    // a number: value is its value
   uint16_t value = 0;
-  bool byte = false;     // a value from 0 to 255 (LOW)
+  bool byte = false;  // a value from 0 to 255 (LOW)
 };
 
 std::string exact_text(const Node& n) {
@@ -169,8 +169,7 @@ class Translator {
     return left_to_right(&Translator::mul_level, [this] { return token_ == '+' || token_ == '-'; });
   }
   Node mul_level() {
-    return left_to_right(&Translator::unary,
-                         [this] { return token_ == '*' || token_ == '/' || is_operator(C_MUL); });
+    return left_to_right(&Translator::unary, [this] { return token_ == '*' || token_ == '/' || is_operator(C_MUL); });
   }
 
   Node prefixed(std::string_view op, const Node& arg, bool exact) {

@@ -21,9 +21,9 @@ namespace mxp {
 struct Run;
 
 struct TargetExpr {
-  std::string text;     // the expression for the assembler, or mxp's value in decimal
-  bool depends = false;  // on '$' or a name mxp has no value for
-  bool unknown = false;  // on '$' or a name mxp never defined: no preprocessor can read it
+  std::string text;       // the expression for the assembler, or mxp's value in decimal
+  bool depends = false;   // on '$' or a name mxp has no value for
+  bool unknown = false;   // on '$' or a name mxp never defined: no preprocessor can read it
   bool compares = false;  // uses a comparison (EQ ... GE), which yasm has not
   bool whole = false;     // the operand was read to the end of the statement
 };
