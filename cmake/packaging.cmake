@@ -5,7 +5,7 @@
 #   (share/mxp) and the examples (share/doc/mxp/examples), and the language
 #   server mxp-lsp with its manual page when it is built;
 # - from the Windows build, a .zip of mxp.exe (and mxp-lsp.exe) with the
-#   manuals as text, the
+#   manuals as text, the licence (LICENSE.txt), the
 #   editor support (editors/) and the examples (examples/).
 # The install rules of the top-level CMakeLists.txt give the program, the
 # editor support, the examples and, on Linux, the manual page as

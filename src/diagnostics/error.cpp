@@ -62,6 +62,8 @@ const std::array<ErrorEntry, ERR_COUNT> error_table = {{
     {8014, "Unknown TARGET '%s' -- use NASM or YASM"},
     {8015, "Unknown option '%s' -- see mxp --help"},
     {8016, "Bad or missing value for option '%s' -- see mxp --help"},
+    {1008, "Can't define '%s' for the assembler"},
+    {1009, "Unknown directive -- did you mean %s?"},
 }};
 
 static_assert(error_table.size() == ERR_COUNT);

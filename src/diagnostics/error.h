@@ -18,8 +18,8 @@ class Console;
 //
 // The indexes follow the table's order, not the printed codes: fatal errors
 // (8000 up) first, then errors (2000 up), then warnings (1000 up). 8011 was
-// not in the original table and 8013 to 8016 are new, so they are appended
-// at the end where every older index stays as it was.
+// not in the original table and 8013 to 8016, 1008 and 1009 are new, so they
+// are appended at the end where every older index stays as it was.
 constexpr uint16_t ERR_TEXT = 0x4000;
 constexpr uint16_t ERR_INDEX_MASK = 0x3FFF;
 
@@ -76,7 +76,9 @@ enum ErrIndex : uint16_t {
   E_UNKNOWN_TARGET,      // 8014
   E_UNKNOWN_OPTION,      // 8015
   E_OPTION_VALUE,        // 8016
-  ERR_COUNT = E_OPTION_VALUE
+  W_TARGET_SYMBOL,       // 1008
+  W_UNKNOWN_DIRECTIVE,   // 1009
+  ERR_COUNT = W_UNKNOWN_DIRECTIVE
 };
 
 struct ErrorEntry {

@@ -7,6 +7,7 @@
 #include "input/keywords.h"
 #include "input/line_reader.h"
 #include "input/scanner.h"
+#include "input/unknown_directive.h"
 #include "macros/invoke.h"
 #include "output/writer.h"
 #include "state/run.h"
@@ -59,6 +60,9 @@ bool skip_if_block(Run& run, bool alternatives) {
       case TOK_END:
         end_in_skip(run, E_ENDIF_MISSING);
         return false;
+      case '%':
+        check_unknown_directive(run, DirectiveContext::SKIPPED_IF);
+        break;
       default:
         if (is_if_opener(t)) ++nesting;
         break;
@@ -92,6 +96,8 @@ void skip_switch(Run& run, uint16_t selector, bool to_end) {
       return;
     } else if (t == TOK_ENDSW) {
       --nesting;
+    } else if (t == '%') {
+      check_unknown_directive(run, DirectiveContext::SKIPPED_SWITCH);
     }
     finish_statement(run);
     if (nesting == 0) return;

@@ -9,10 +9,12 @@
 #include "input/lexemes.h"
 #include "input/line_reader.h"
 #include "input/scanner.h"
+#include "input/unknown_directive.h"
 #include "macros/define.h"
 #include "macros/invoke.h"
 #include "macros/next_line.h"
 #include "macros/repeat.h"
+#include "output/target_symbols.h"
 #include "output/writer.h"
 #include "platform/paths.h"
 #include "state/run.h"
@@ -43,11 +45,21 @@ void symbol_definition(Run& run, uint16_t token) {
   ErrQueue& q = run.errs;
   auto queued = q.count;
   uint32_t raised = q.errors_raised;
+  const uint8_t* operand = run.in.scan_pos;
   run.eval.undef_warn = false;
   uint16_t value = eval_expr(run);
   run.eval.undef_warn = true;
   bool junk = scan_token(run) != TOK_EOS;
-  if (run.target.kind != Target::NONE && (junk || q.count != queued || q.errors_raised != raised)) {
+  bool target = run.target.kind != Target::NONE;
+  // A division by a name not known yet is mxp's division by 0; the
+  // assembler divides by the name's value.
+  bool by_unknown = target && !junk && run.eval.forward_ref && q.count == queued + 1 &&
+                    q.slots[queued].index == E_DIVISION_BY_ZERO && q.errors_raised == raised;
+  if (by_unknown) {
+    q.count = queued;
+    q.errors_raised = raised;
+  }
+  if (target && (junk || q.count != queued || q.errors_raised != raised)) {
     // Written for an assembler, the operand may be in its own forms (0x10,
     // 1 << 4): one that mxp cannot read whole leaves the symbol without a
     // value for mxp, and the line draws nothing; an mxp expression that
@@ -57,7 +69,7 @@ void symbol_definition(Run& run, uint16_t token) {
     sym->value = 0;
     sym->flags = SYM_UNDEF;
     if (run.observer) run.observer->symbol_defined(run.head.label_text, 0, false, token == TOK_TEQ, current_place(run));
-    pass_through(run);
+    write_target_symbol(run, {token, operand, 0, false});
     return;
   }
   sym->value = value;
@@ -66,6 +78,10 @@ void symbol_definition(Run& run, uint16_t token) {
   if (run.observer)
     run.observer->symbol_defined(run.head.label_text, value, !run.eval.forward_ref, token == TOK_TEQ,
                                  current_place(run));
+  if (target) {
+    write_target_symbol(run, {token, operand, value, true});
+    return;
+  }
   if (junk) queue_err(run, W_JUNK);
   pass_through(run);
 }
@@ -295,6 +311,10 @@ uint16_t statement_head(Run& run) {
         macro_call(run, m);
         break;
       }
+      pass_through(run);
+      break;
+    case '%':  // a '%' word that is no directive of mxp
+      check_unknown_directive(run, DirectiveContext::CARRIED_OUT);
       pass_through(run);
       break;
     default:

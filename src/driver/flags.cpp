@@ -12,33 +12,72 @@ namespace mxp {
 namespace {
 
 constexpr std::string_view END_OF_FLAGS = "--";
-constexpr const char* STANDARD_OUTPUT = "CON";  // the device MACFILE=CON names
+constexpr std::string_view STANDARD_OUTPUT = "-";
+constexpr const char* CONSOLE_NAME = "CON";  // the console's name in reports, as MACFILE=CON
 
-void set_output(Run&, CommandLine& line, std::string_view v) { line.output = v == "-" ? STANDARD_OUTPUT : v; }
-void add_include_dir(Run&, CommandLine& line, std::string_view v) { line.include_dirs.emplace_back(v); }
-void set_quiet(Run& run, CommandLine&, std::string_view) { run.opt.quiet = 1; }
-void set_verbose(Run& run, CommandLine&, std::string_view) { run.opt.verbose = 1; }
-void set_strict(Run& run, CommandLine&, std::string_view) { run.opt.strict = 1; }
-void set_target(Run& run, CommandLine&, std::string_view v) { run.opt.target = v; }
-void set_help(Run&, CommandLine& line, std::string_view) { line.help = true; }
-void set_version(Run&, CommandLine& line, std::string_view) { line.version = true; }
+// Each returns false for a value it cannot take: fatal 8016.
+bool set_output(Run&, CommandLine& line, std::string_view v) {
+  line.output_to_console = v == STANDARD_OUTPUT;
+  line.output = line.output_to_console ? CONSOLE_NAME : v;
+  return true;
+}
+bool add_include_dir(Run&, CommandLine& line, std::string_view v) {
+  line.include_dirs.emplace_back(v);
+  return true;
+}
+// A switch of the options, or a text option taking the value as it stands.
+template <auto Switch>
+bool switch_on(Run& run, CommandLine&, std::string_view) {
+  run.opt.*Switch = 1;
+  return true;
+}
+template <auto Text>
+bool set_text(Run& run, CommandLine&, std::string_view v) {
+  run.opt.*Text = v;
+  return true;
+}
+// A request of the command line itself.
+template <auto Request>
+bool ask(Run&, CommandLine& line, std::string_view) {
+  line.*Request = true;
+  return true;
+}
+constexpr auto set_help = ask<&CommandLine::help>;
+constexpr auto set_version = ask<&CommandLine::version>;
 
-void set_depfile(Run& run, CommandLine&, std::string_view v) { run.opt.depfile = v; }
-void set_depfile_beside(Run&, CommandLine& line, std::string_view) { line.depfile_beside_output = true; }
+// Where a number written as the language writes one ends: digits and the
+// letters of hexadecimal digits, then a radix letter H, O or Q (B and D
+// are hexadecimal digits already). Empty unless it starts with a digit.
+size_t number_length(std::string_view v) {
+  if (v.empty() || !has_flag(static_cast<uint8_t>(v[0]), CF_DECIMAL)) return 0;
+  size_t n = 0;
+  while (n < v.size() && has_flag(static_cast<uint8_t>(v[n]), CF_HEX)) ++n;
+  uint8_t radix = n < v.size() ? upper_ascii(static_cast<uint8_t>(v[n])) : 0;
+  if (radix == 'H' || radix == 'O' || radix == 'Q') ++n;
+  return n;
+}
 
-// NAME or NAME=VALUE, defined as DEFINE defines NAME,VALUE.
-void define_symbol(Run& run, CommandLine&, std::string_view v) {
-  size_t name_end = 0;
+// NAME or NAME=VALUE, defined as DEFINE defines NAME,VALUE: a name that
+// starts as names do and a value that is one number (its digits then
+// checked as DEFINE checks them).
+bool define_symbol(Run& run, CommandLine&, std::string_view v) {
+  if (v.empty() || char_class[static_cast<uint8_t>(v[0])] != CC_IDENT) return false;
+  size_t name_end = 1;
   while (name_end < v.size() && has_flag(static_cast<uint8_t>(v[name_end]), CF_IDENT)) ++name_end;
-  if (name_end == 0 || (name_end < v.size() && v[name_end] != '='))
-    fatal_err(run, E_OPTION_VALUE | ERR_TEXT, "-D");
   std::string text(v.substr(0, name_end));
   if (name_end < v.size()) {
+    if (v[name_end] != '=') return false;
+    std::string_view value = v.substr(name_end + 1);
+    size_t digits = value.find_first_not_of(" \t");
+    if (digits == std::string_view::npos) return false;
+    value.remove_prefix(digits);
+    if (number_length(value) != value.size()) return false;
     text += ',';
-    text += v.substr(name_end + 1);
+    text += value;
   }
   run.opt.define = upper(text);
   define_option_symbol(run, run.opt.define, "-D " + std::string(v));
+  return true;
 }
 
 }  // namespace
@@ -50,13 +89,13 @@ constexpr std::array<FlagRow, FLAG_COUNT> flag_table = {{
      "search DIR for %INCLUDE <name>, after INCLUDE"},
     {"-D", "--define", FlagValue::REQUIRED, "NAME[=VALUE]", define_symbol,
      "define NAME as VALUE (default 1), as DEFINE does"},
-    {"-q", "--quiet", FlagValue::NONE, nullptr, set_quiet, "QUIET"},
-    {"-v", "--verbose", FlagValue::NONE, nullptr, set_verbose, "VERBOSE"},
-    {nullptr, "--strict", FlagValue::NONE, nullptr, set_strict,
+    {"-q", "--quiet", FlagValue::NONE, nullptr, switch_on<&Options::quiet>, "QUIET"},
+    {"-v", "--verbose", FlagValue::NONE, nullptr, switch_on<&Options::verbose>, "VERBOSE"},
+    {nullptr, "--strict", FlagValue::NONE, nullptr, switch_on<&Options::strict>,
      "STRICT; unknown option words are then fatal"},
-    {nullptr, "--target", FlagValue::REQUIRED, "NAME", set_target, "TARGET=NAME: nasm or yasm"},
-    {"-MF", "--depfile", FlagValue::REQUIRED, "FILE", set_depfile, "DEPFILE=FILE"},
-    {"-MD", nullptr, FlagValue::NONE, nullptr, set_depfile_beside,
+    {nullptr, "--target", FlagValue::REQUIRED, "NAME", set_text<&Options::target>, "TARGET=NAME: nasm or yasm"},
+    {"-MF", "--depfile", FlagValue::REQUIRED, "FILE", set_text<&Options::depfile>, "DEPFILE=FILE"},
+    {"-MD", nullptr, FlagValue::NONE, nullptr, ask<&CommandLine::depfile_beside_output>,
      "DEPFILE=expansion path with .d as extension"},
     {"-h", "--help", FlagValue::NONE, nullptr, set_help, "print this text and exit"},
     {nullptr, "--version", FlagValue::NONE, nullptr, set_version, "print the version and exit"},
@@ -109,6 +148,17 @@ const FlagRow* match_flag(std::string_view word, std::string_view& value, bool& 
   return nullptr;
 }
 
+// Fatal error 8016 for a flag and its value as they were typed: "-D 3X",
+// "--define=X,5", "-o" alone.
+[[noreturn]] void bad_value(Run& run, const std::string& word, const FlagUse& use) {
+  std::string typed = word;
+  if (use.words == 2 && !use.value.empty()) {
+    typed += ' ';
+    typed += use.value;
+  }
+  fatal_err(run, E_OPTION_VALUE | ERR_TEXT, typed.c_str());
+}
+
 FlagUse read_flag(Run& run, const std::vector<std::string>& args, size_t at) {
   const std::string& word = args[at];
   FlagUse use;
@@ -116,12 +166,11 @@ FlagUse read_flag(Run& run, const std::vector<std::string>& args, size_t at) {
   use.row = match_flag(word, use.value, value_in_word);
   if (!use.row) fatal_err(run, E_UNKNOWN_OPTION | ERR_TEXT, word.c_str());
   if (use.row->value == FlagValue::REQUIRED && !value_in_word) {
-    if (at + 1 >= args.size()) fatal_err(run, E_OPTION_VALUE | ERR_TEXT, word.c_str());
+    if (at + 1 >= args.size()) bad_value(run, word, use);
     use.value = args[at + 1];
     use.words = 2;
   }
-  if (use.row->value == FlagValue::REQUIRED && use.value.empty())
-    fatal_err(run, E_OPTION_VALUE | ERR_TEXT, word.c_str());
+  if (use.row->value == FlagValue::REQUIRED && use.value.empty()) bad_value(run, word, use);
   return use;
 }
 
@@ -156,7 +205,7 @@ CommandLine apply_command_line(Run& run, const std::vector<std::string>& args) {
       ++i;
     } else if (!flags_ended && is_flag_word(word)) {
       FlagUse use = read_flag(run, args, i);
-      use.row->apply(run, line, use.value);
+      if (!use.row->apply(run, line, use.value)) bad_value(run, word, use);
       i += use.words;
     } else if (!line.has_source) {
       line.has_source = true;
@@ -166,7 +215,10 @@ CommandLine apply_command_line(Run& run, const std::vector<std::string>& args) {
       const OptionRow* row = parse_option(run, word);
       if (!row && !unknown_word) unknown_word = &word;
       // The later of MACFILE and -o names the expansion file.
-      if (row && row->text == &Options::macfile) line.output.clear();
+      if (row && row->text == &Options::macfile) {
+        line.output.clear();
+        line.output_to_console = false;
+      }
       ++i;
     }
   }

@@ -19,6 +19,7 @@ struct CommandLine {
   bool has_source = false;
   std::string source;                     // the first word that is no flag
   std::string output;                     // -o: the expansion path exactly as given
+  bool output_to_console = false;         // -o -: standard output (output then reads "CON")
   std::vector<std::string> include_dirs;  // -I, in order, after INCLUDE's
   bool depfile_beside_output = false;     // -MD: the expansion path with ".d" for its extension
 };
@@ -29,8 +30,8 @@ struct FlagRow {
   const char* short_name;  // "-o", or nullptr
   const char* long_name;   // "--output", or nullptr
   FlagValue value;
-  const char* value_name;  // for the usage text: "FILE"
-  void (*apply)(Run& run, CommandLine& line, std::string_view value);
+  const char* value_name;                                              // for the usage text: "FILE"
+  bool (*apply)(Run& run, CommandLine& line, std::string_view value);  // false: a bad value
   const char* help;
 };
 

@@ -24,7 +24,7 @@ constexpr const char* PROGRESS_NOTICE = "Processing ... One dot ('.') signifies 
 constexpr const char* SOURCE_EXT = ".asm";
 constexpr const char* EXPANSION_EXT = ".mxp";
 constexpr int EXIT_ERRORS_REPORTED = 2;  // with STRICT
-constexpr const char* VERSION_TEXT = "mxp 1.11\n";
+constexpr const char* VERSION_TEXT = "mxp 1.11\nLicense: MIT\n";
 
 // A directory of the search list ends with a separator.
 void add_include_dir(Run& run, std::string dir) {
@@ -57,9 +57,9 @@ std::string make_escaped(const std::string& path) {
 
 // "EXPANSION: SOURCE INCLUDE..." and an empty rule for each include file,
 // so that a deleted include file does not break the build.
-void write_depfile(Run& run) {
+void write_depfile(Run& run, const std::string& expansion) {
   const std::vector<std::string>& files = run.in.files_read;
-  std::string rule = make_escaped(host_path(run.out_name)) + ":";
+  std::string rule = make_escaped(host_path(expansion)) + ":";
   for (const std::string& f : files) rule += " " + make_escaped(f);
   rule += "\n";
   for (size_t i = 1; i < files.size(); ++i) rule += make_escaped(files[i]) + ":\n";
@@ -98,7 +98,13 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   if (source.ext.empty() && !file_exists(line.source)) source.ext = SOURCE_EXT;
   run.in.cur_name = join_path(source);
   run.out_name = line.output.empty() ? make_mxp_name(source.name, EXPANSION_EXT, run.opt.macfile) : line.output;
-  if (line.depfile_beside_output && run.opt.depfile.empty()) run.opt.depfile = depfile_beside(run.out_name);
+  // -o names the file exactly, devices included; -o - and MACFILE=CON are
+  // standard output, for which a dependency file, as a compiler's, names
+  // the file the expansion would have by default.
+  bool exact_name = !line.output.empty() && !line.output_to_console;
+  bool to_console = line.output_to_console || (line.output.empty() && device_name(run.out_name) == "CON");
+  std::string dep_target = to_console ? make_mxp_name(source.name, EXPANSION_EXT, "") : run.out_name;
+  if (line.depfile_beside_output && run.opt.depfile.empty()) run.opt.depfile = depfile_beside(dep_target);
   run.in.record_files = !run.opt.depfile.empty();
 
   run.in.cur_file = open_source(run, run.in.cur_name);
@@ -117,7 +123,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
     if (!run.opt.depfile.empty() &&
         (same_file(run.opt.depfile, run.in.cur_name) || host_path(run.opt.depfile) == host_path(run.out_name)))
       fatal_err(run, E_WRITE_DEPFILE | ERR_TEXT, run.opt.depfile.c_str());
-    if (!run.out.create(run.out_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
+    if (!run.out.create(run.out_name, !exact_name)) fatal_err(run, E_CREATE_OUTPUT | ERR_TEXT, run.out_name.c_str());
     if (in_memory) run.out.copy_to(in_memory);
   }
   start_output(run);
@@ -136,7 +142,7 @@ int preprocess(Run& run, const std::vector<std::string>& args, const char* inclu
   if (!flush_output(run) || !run.out.close()) fatal_err(run, E_WRITE_OUTPUT | ERR_TEXT, run.out_name.c_str());
   flush_errs(run);
   // Last, so that nothing after it can fail the run.
-  if (!run.opt.depfile.empty()) write_depfile(run);
+  if (!run.opt.depfile.empty()) write_depfile(run, dep_target);
   if (!run.opt.quiet) run.console.out("\n");
   return run.opt.strict && run.errs.errors_raised ? EXIT_ERRORS_REPORTED : 0;
 }

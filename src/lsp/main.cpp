@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::printf("mxp-lsp %s\n", MXP_VERSION);
+      std::printf("mxp-lsp %s\nLicense: MIT\n", MXP_VERSION);
       return 0;
     }
     std::fprintf(stderr, "mxp-lsp: unknown argument '%s'\n%s", arg.c_str(), USAGE);

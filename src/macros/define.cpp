@@ -6,6 +6,7 @@
 #include "input/lexemes.h"
 #include "input/line_reader.h"
 #include "input/scanner.h"
+#include "input/unknown_directive.h"
 #include "macros/body.h"
 #include "macros/next_line.h"
 #include "output/writer.h"
@@ -206,6 +207,7 @@ uint8_t capture_body(Run& run, bool keep, BlockKind kind, std::string_view name)
   enter_capture(run);
   while (depth > 0) {
     uint16_t s = start_body_line(run);
+    if (s == '%') check_unknown_directive(run, DirectiveContext::STORED_BODY);
     if (s == TOK_LOCAL && depth == 1) {
       locals += read_formals(run, FORMALS_PER_STATEMENT);
     } else {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "state/place.h"
 
@@ -39,11 +40,21 @@ static_assert(target_names.size() == static_cast<size_t>(Target::YASM));
 // value is NONE. False for a name that is no target.
 bool target_from_name(std::string_view value, Target& target);
 
+// How an EQU or TEQ defined a symbol for the assembler (target_symbols.h).
+struct WrittenSymbol {
+  bool assigned = false;  // by %assign (TEQ), else by equ
+  bool known = false;     // value is the one written
+  uint16_t value = 0;
+};
+
 struct TargetState {
   Target kind = Target::NONE;
   uint16_t open_frames = 0;  // expansions whose listing frame is open
   uint32_t origin_line = 0;  // the line that started the outermost one
   std::string origin_path;   // and its file, as the host opened it
+  // The symbols that EQU and TEQ defined for the assembler, by mxp's name.
+  std::unordered_map<std::string, WrittenSymbol> symbols;
+  std::string line;  // a definition being written: reused, no allocation once grown
 };
 
 // The marker for line 1 of the main file, at the top of the expansion file.

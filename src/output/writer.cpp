@@ -6,7 +6,6 @@
 #include "input/line_reader.h"
 #include "output/report.h"
 #include "output/target.h"
-#include "platform/paths.h"
 #include "state/run.h"
 
 namespace mxp {
@@ -62,7 +61,7 @@ void out_write(Run& run, const void* data, size_t size) {
 void start_output(Run& run) {
   OutputBlock& b = run.out_block;
   b.used = 0;
-  size_t size = device_name(run.out_name) == "CON" ? 0 : b.wanted;
+  size_t size = run.out.is_console() ? 0 : b.wanted;
   if (size) b.bytes.reset(new uint8_t[size]);
   b.size = size;  // only once the block exists
 }
@@ -85,6 +84,14 @@ uint64_t output_offset(const Run& run) { return run.out.written() + run.out_bloc
 
 void write_line(Run& run) {
   if (!hide_comment_line(run)) write_current(run, run.in.line_start);
+  report_line(run);
+}
+
+void write_line_from(Run& run, std::string_view text, const uint8_t* from) {
+  if (!hide_comment_line(run)) {
+    out_write(run, text);
+    write_current(run, from);
+  }
   report_line(run);
 }
 

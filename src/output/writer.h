@@ -15,6 +15,10 @@ void write_line(Run& run);
 void write_statement(Run& run);
 void write_call_line(Run& run, const uint8_t* name_pos);
 
+// The current line with its text before `from` replaced by `text`, as a
+// TARGET's definitions are written (output/target_symbols.h).
+void write_line_from(Run& run, std::string_view text, const uint8_t* from);
+
 // Lines of a file from `from` up to `to` that pass through at top level,
 // written at once: the same bytes as write_line for each of them.
 void write_plain_lines(Run& run, const uint8_t* from, const uint8_t* to);

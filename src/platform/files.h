@@ -52,9 +52,14 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
-  // Creates (or truncates) the file; "CON" is standard output and "NUL"
-  // discards everything. Returns false when it cannot be created.
-  bool create(const std::string& dos_path);
+  // Creates (or truncates) the file; with devices, "CON" is standard output
+  // and "NUL" discards everything, and no other device can be created;
+  // without, every name is a file (as the host takes it). Returns false
+  // when it cannot be created.
+  bool create(const std::string& dos_path, bool devices = true);
+  // Standard output instead of a file.
+  void create_console() { fd_ = 1; }
+  bool is_console() const { return fd_ == 1 && !owns_fd_; }
   // Keeps the file in memory instead: nothing is created, every byte that
   // would go to the file is appended to sink.
   void create_in_memory(std::string* sink) { sink_ = sink; }

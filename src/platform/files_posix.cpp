@@ -102,14 +102,14 @@ bool write_whole_file(const std::string& host, std::string_view data) {
   return ok;
 }
 
-bool OutputFile::create(const std::string& dos_path) {
-  std::string device = device_name(dos_path);
+bool OutputFile::create(const std::string& dos_path, bool devices) {
+  std::string device = devices ? device_name(dos_path) : std::string();
   if (device == "NUL") {
     discard_ = true;
     return true;
   }
   if (device == "CON") {
-    fd_ = 1;
+    create_console();
     return true;
   }
   if (!device.empty()) return false;  // no host counterpart

@@ -144,8 +144,8 @@ bool write_whole_file(const std::string& host, std::string_view data) {
   return ok;
 }
 
-bool OutputFile::create(const std::string& dos_path) {
-  std::string device = device_name(dos_path);
+bool OutputFile::create(const std::string& dos_path, bool devices) {
+  std::string device = devices ? device_name(dos_path) : std::string();
   if (device == "NUL") {
     discard_ = true;
     return true;
@@ -153,7 +153,7 @@ bool OutputFile::create(const std::string& dos_path) {
   if (device == "CON") {
     // Standard output, written around the console's text mode: the
     // expansion's bytes arrive as they are in a file.
-    fd_ = 1;
+    create_console();
     return true;
   }
   if (!device.empty()) return false;  // no host counterpart

@@ -60,6 +60,8 @@ MESSAGES = {
     1005: "Undefined symbol '%s'",
     1006: "Syntax error",
     1007: "Value out of range",
+    1008: "Can't define '%s' for the assembler",
+    1009: "Unknown directive -- did you mean %s?",
 }
 
 

@@ -35,16 +35,16 @@ same() {
 check() {
   if [ ! -x "$1/bin/mxp" ]; then
     fail "$1/bin/mxp is missing or not executable"
-  elif [ "$("$1/bin/mxp" --version)" != "mxp 1.11" ]; then
-    fail "$1/bin/mxp --version does not print 'mxp 1.11'"
+  elif [ "$("$1/bin/mxp" --version)" != "$(printf 'mxp 1.11\nLicense: MIT')" ]; then
+    fail "$1/bin/mxp --version does not print 'mxp 1.11' and 'License: MIT'"
   fi
   if ! cmp -s "$source/doc/mxp.1" "$1/share/man/man1/mxp.1"; then
     fail "$1/share/man/man1/mxp.1 is missing or differs from doc/mxp.1"
   fi
   # The language server and its page, when the build has it.
   if [ -e "$build/mxp-lsp" ]; then
-    if [ "$("$1/bin/mxp-lsp" --version 2>/dev/null)" != "mxp-lsp 1.11" ]; then
-      fail "$1/bin/mxp-lsp is missing or --version does not print 'mxp-lsp 1.11'"
+    if [ "$("$1/bin/mxp-lsp" --version 2>/dev/null)" != "$(printf 'mxp-lsp 1.11\nLicense: MIT')" ]; then
+      fail "$1/bin/mxp-lsp is missing or --version does not print 'mxp-lsp 1.11' and 'License: MIT'"
     fi
     if ! cmp -s "$source/doc/mxp-lsp.1" "$1/share/man/man1/mxp-lsp.1"; then
       fail "$1/share/man/man1/mxp-lsp.1 is missing or differs from doc/mxp-lsp.1"

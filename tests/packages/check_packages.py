@@ -40,6 +40,8 @@ SOURCE_DIR = os.path.normpath(os.path.join(HERE, "..", ".."))
 E2E = os.path.join(SOURCE_DIR, "tests", "e2e")
 SKIPPED = 77
 VERSION_LINE = b"mxp 1.11"
+LICENSE_LINE = b"License: MIT"
+DEP5_FORMAT = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
 
 sys.path.insert(0, E2E)
 import run_e2e  # noqa: E402  (beside the cases it runs)
@@ -86,8 +88,9 @@ def check_program(checks, command, label, console_crlf=False):
     proc = subprocess.run(command + ["--version"], capture_output=True,
                           stdin=subprocess.DEVNULL, timeout=run_e2e.TIMEOUT_SECONDS)
     version = proc.stdout.replace(b"\r\n", b"\n") if console_crlf else proc.stdout
-    checks.check("%s --version prints %s" % (label, VERSION_LINE.decode()),
-                 [] if version == VERSION_LINE + b"\n" else ["got %r" % proc.stdout])
+    wanted = VERSION_LINE + b"\n" + LICENSE_LINE + b"\n"
+    checks.check("%s --version prints %s and its licence" % (label, VERSION_LINE.decode()),
+                 [] if version == wanted else ["got %r" % proc.stdout])
     for case in EXAMPLE_CASES:
         checks.check("%s expands %s" % (label, case["name"]),
                      run_e2e.run_case(command, case, console_crlf))
@@ -112,6 +115,32 @@ def manual_page():
 def copyright_text():
     with open(os.path.join(SOURCE_DIR, "packaging", "copyright"), "rb") as f:
         return f.read()
+
+
+def license_text():
+    with open(os.path.join(SOURCE_DIR, "LICENSE"), "rb") as f:
+        return f.read()
+
+
+def dep5_problems(text):
+    """What keeps the copyright file from being Debian's machine-readable
+    format with the MIT licence (Expat, as Debian names it) of LICENSE: the
+    Format line, a Files paragraph for every file, and the licence's own
+    paragraph holding LICENSE's terms, its lines indented, its empty lines
+    written " .". """
+    problems = []
+    paragraphs = text.decode("utf-8").rstrip("\n").split("\n\n")
+    if not paragraphs[0].startswith("Format: %s\n" % DEP5_FORMAT):
+        problems.append("the first paragraph has no Format: %s" % DEP5_FORMAT)
+    if not any(p.startswith("Files: *\n") and "\nLicense: Expat" in p for p in paragraphs):
+        problems.append("no paragraph 'Files: *' with 'License: Expat'")
+    terms = license_text().decode("utf-8").rstrip("\n").split("\n\n")[2:]
+    body = "\n .\n".join("\n".join(" " + line for line in p.split("\n")) for p in terms)
+    if "License: Expat\n" + body not in paragraphs:
+        problems.append("no paragraph 'License: Expat' with the terms of LICENSE")
+    if not license_text().startswith(b"MIT License\n"):
+        problems.append("LICENSE is not the MIT License")
+    return problems
 
 
 # The examples the packages hold, and what is packaged of editors/.
@@ -255,8 +284,9 @@ def check_server(checks, command, label, console_crlf=False):
     proc = subprocess.run(command + ["--version"], capture_output=True,
                           stdin=subprocess.DEVNULL, timeout=run_e2e.TIMEOUT_SECONDS)
     version = proc.stdout.replace(b"\r\n", b"\n") if console_crlf else proc.stdout
-    checks.check("%s --version prints %s" % (label, LSP_VERSION_LINE.decode()),
-                 [] if version == LSP_VERSION_LINE + b"\n" else ["got %r" % proc.stdout])
+    wanted = LSP_VERSION_LINE + b"\n" + LICENSE_LINE + b"\n"
+    checks.check("%s --version prints %s and its licence" % (label, LSP_VERSION_LINE.decode()),
+                 [] if version == wanted else ["got %r" % proc.stdout])
     checks.check("%s answers initialize, shutdown and exit" % label, lsp_session(command))
 
 
@@ -272,6 +302,8 @@ def check_unix_tree(checks, root, label):
                manual_page(), "%s has the manual page" % label)
     check_file(checks, os.path.join(root, "share", "doc", "mxp", "copyright"),
                copyright_text(), "%s has the copyright" % label)
+    checks.check("%s: the copyright is machine-readable and names the MIT licence" % label,
+                 dep5_problems(copyright_text()))
     changelog = os.path.join(root, "share", "doc", "mxp", "changelog.gz")
     problems = []
     if not os.path.isfile(changelog):
@@ -395,6 +427,8 @@ def zip_(directory, emulator):
             if b"\x08" in text or b"\x1b" in text:
                 problems.append("mxp.txt holds overstriking or escapes")
         checks.check("the .zip has the manual as text", problems)
+        check_file(checks, os.path.join(folder, "LICENSE.txt"), license_text(),
+                   "the .zip has the licence, LICENSE.txt")
         if WITH_LSP:
             check_server(checks, [emulator, os.path.join(folder, "mxp-lsp.exe")], "mxp-lsp.exe from the .zip",
                          console_crlf=True)

@@ -45,7 +45,7 @@ class Tables:
 
     def __init__(self, command):
         text = subprocess.run(command, check=True, capture_output=True, text=True).stdout
-        rows = {"directive": [], "word": [], "option": [], "message": [], "flag": []}
+        rows = {"directive": [], "word": [], "option": [], "message": [], "flag": [], "assembler": []}
         for line in text.splitlines():
             kind, *fields = line.split("\t")
             rows[kind].append(fields)

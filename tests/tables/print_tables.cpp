@@ -6,12 +6,14 @@
 //   option     LONG  SHORT  switch|text|choice  DEFAULT  CHOICE,CHOICE...
 //   message    CODE  FORMAT
 //   flag       SHORT  LONG  (either may be empty)
+//   assembler  NASM|YASM  WORD  (a directive of the assembler's preprocessor)
 #include <iostream>
 #include <string_view>
 
 #include "diagnostics/error.h"
 #include "driver/flags.h"
 #include "driver/options.h"
+#include "input/assembler_directives.h"
 #include "input/keywords.h"
 
 namespace {
@@ -49,5 +51,7 @@ int main() {
   for (const FlagRow& f : flag_table)
     std::cout << "flag\t" << (f.short_name ? f.short_name : "") << '\t' << (f.long_name ? f.long_name : "") << '\n';
   for (const ErrorEntry& e : error_table) std::cout << "message\t" << e.code << '\t' << e.message << '\n';
+  for (std::string_view word : nasm_directives) std::cout << "assembler\tNASM\t" << word << '\n';
+  for (std::string_view word : yasm_directives) std::cout << "assembler\tYASM\t" << word << '\n';
   return std::cout.good() ? 0 : 1;
 }

@@ -20,16 +20,16 @@ TEST(ErrorTable, IndexesMeetTheirCodes) {
     ErrIndex index;
     uint16_t code;
   } rows[] = {
-      {E_INTERNAL, 8000},         {E_CREATE_OUTPUT, 8010},   {E_INCLUDE_DEPTH, 8012}, {E_OPEN_INCLUDE, 2000},
-      {E_EVAL_MALFUNCTION, 2026}, {W_INCLUDE_NOT_SET, 1000}, {W_VALUE_RANGE, 1007},   {E_WRITE_OUTPUT, 8011},
-      {E_WRITE_DEPFILE, 8013},    {E_UNKNOWN_TARGET, 8014},
-      {E_UNKNOWN_OPTION, 8015},   {E_OPTION_VALUE, 8016},
+      {E_INTERNAL, 8000},         {E_CREATE_OUTPUT, 8010},     {E_INCLUDE_DEPTH, 8012},  {E_OPEN_INCLUDE, 2000},
+      {E_EVAL_MALFUNCTION, 2026}, {W_INCLUDE_NOT_SET, 1000},   {W_VALUE_RANGE, 1007},    {E_WRITE_OUTPUT, 8011},
+      {E_WRITE_DEPFILE, 8013},    {E_UNKNOWN_TARGET, 8014},    {E_UNKNOWN_OPTION, 8015}, {E_OPTION_VALUE, 8016},
+      {W_TARGET_SYMBOL, 1008},    {W_UNKNOWN_DIRECTIVE, 1009},
   };
   for (const Row& r : rows) EXPECT_EQ(test::code_of(r.index), r.code) << r.index;
   std::set<uint16_t> codes;
   for (const ErrorEntry& e : error_table) {
     EXPECT_TRUE(codes.insert(e.code).second) << e.code << " twice";
-    EXPECT_TRUE((e.code >= 1000 && e.code <= 1007) || (e.code >= 2000 && e.code <= 2026) ||
+    EXPECT_TRUE((e.code >= 1000 && e.code <= 1009) || (e.code >= 2000 && e.code <= 2026) ||
                 (e.code >= 8000 && e.code <= 8016))
         << e.code;
   }

@@ -1,5 +1,5 @@
 """The command-line conveniences of the build tools: --help and -h print the
-usage text, --version the program's name and version, wherever they stand
+usage text, --version the program's name, version and licence, wherever they stand
 before '--'; /? prints the usage text only as the sole argument, and is an
 option word anywhere else."""
 
@@ -41,13 +41,14 @@ USAGE = Mentioning(
     r"\n\Z")
 
 SOURCE = "\tNOP\r\n\tEND\r\n"
+VERSION = "mxp 1.11\nLicense: MIT\n"
 
 CASES = [
     *({"name": "%s prints the usage text" % word, "args": [word],
        "stdout": USAGE, "stderr": "", "outputs": {"--help.mxp": None}}
       for word in ("--help", "-h", "/?")),
     {"name": "--version prints name and version", "args": ["--version"],
-     "stdout": "mxp 1.11\n", "stderr": ""},
+     "stdout": VERSION, "stderr": ""},
 
     *({"name": "%s anywhere prints the usage text and does nothing else" % " ".join(args),
        "files": {"A.asm": SOURCE}, "args": args, "stdout": USAGE, "stderr": "",
@@ -56,7 +57,7 @@ CASES = [
                    ["-x", "--help"], ["A.asm", "-o", "OUT", "-h"])),
     {"name": "--version with an option word prints the version",
      "files": {"A.asm": SOURCE}, "args": ["A.asm", "VERBOSE", "--version"],
-     "outputs": {"A.mxp": None}, "stdout": "mxp 1.11\n", "stderr": ""},
+     "outputs": {"A.mxp": None}, "stdout": VERSION, "stderr": ""},
     {"name": "a flag's value is no flag: -o --help names the expansion file",
      "files": {"A.asm": SOURCE}, "args": ["A.asm", "QUIET", "-o", "--help"],
      "outputs": {"--help": SOURCE}, "stdout": "", "stderr": ""},

@@ -1,8 +1,10 @@
 """Flags as compilers take them: -o, -I, -D, -q, -v, --strict, --target,
 -MF/--depfile, -MD, anywhere on the line, with the value joined or as the
 next word; '--' ends them. A word that begins with '-' and is no flag, or a
-flag without its value, is fatal before any file is created, and so is an
-unknown option word once STRICT is on."""
+flag without its value or with a bad one (quoted as typed), is fatal before
+any file is created, and so is an unknown option word once STRICT is on.
+-o names a file exactly, NUL and CON included; -o - is standard output,
+with a dependency file named after the source, as compilers name it."""
 
 from mxpcase import BANNER, PROGRESS_NOTICE, Diag, console, crlf, message
 
@@ -46,7 +48,8 @@ CASES = [
     *(run("-D defines a symbol: " + " ".join(args), args, {"A.mxp": WRITTEN})
       for args in (["-q", "-D", "X=5", "A.asm"], ["A.asm", "-q", "-DX=5"],
                    ["A.asm", "--define=x=5", "--quiet"], ["A.asm", "--define", "X=101B", "QUIET"],
-                   ["--quiet", "A.asm", "DF=X,4", "-DX=5"])),
+                   ["--quiet", "A.asm", "DF=X,4", "-DX=5"], ["A.asm", "-q", "-D_X=1", "-DX=5Q"],
+                   ["A.asm", "-q", "-D", "X=005H"])),
     run("-D without a value defines 1", ["A.asm", "-q", "-DX", "DF=X,0", "-DX"],
         {"A.mxp": WRITTEN.replace("EQ 5", "EQ 1")},
         files={"A.asm": SOURCE.replace("EQ 5", "EQ 1")}),
@@ -73,6 +76,12 @@ CASES = [
         {"OUT": PLAIN, "B.mxp": None}, files={"A.asm": PLAIN}),
     run("-o - writes to standard output", ["A.asm", "-q", "-o", "-"], {"A.mxp": None, "-": None},
         stdout=PLAIN, files={"A.asm": PLAIN}),
+    *(run("-o %s names a file, as any name" % name, ["A.asm", "-q", "-o", name], {name: PLAIN, "A.mxp": None},
+          files={"A.asm": PLAIN}) | {"posix_only": "Windows takes NUL and CON for its devices"}
+      for name in ("NUL", "con", "CON.mxp")),
+    run("-o NUL is the system's empty device on Windows", ["A.asm", "-q", "-o", "NUL"],
+        {"NUL": None, "A.mxp": None}, files={"A.asm": PLAIN})
+    | {"windows_only": "Windows takes NUL for its device wherever it stands"},
 
     # -I: the search list, after INCLUDE's directories.
     search("-I makes the search list: no warning for an unset INCLUDE", ["A.asm", "-q", "-I", "two"], None,
@@ -92,6 +101,14 @@ CASES = [
         {"OUT.d": "OUT.LST: A.asm\n", "OUT.LST": PLAIN}, files={"A.asm": PLAIN}),
     run("-MD without -o: the expansion file's name with .d", ["-MD", "A.asm", "-q"],
         {"A.d": "A.mxp: A.asm\n", "A.mxp": PLAIN}, files={"A.asm": PLAIN}),
+    *(run("-MD with the expansion on standard output: the source's name with .d, the default expansion "
+          "in its rule: " + " ".join(args), args, {"prog.d": "prog.mxp: src/prog.asm\n", "CON.d": None,
+                                                   "-.d": None, "src/prog.d": None},
+          stdout=PLAIN, files={"src/prog.asm": PLAIN})
+      for args in (["-q", "-MD", "-o", "-", "src/prog.asm"], ["src/prog.asm", "-q", "MF=CON", "-MD"])),
+    run("-MD with -o CON: beside the file CON", ["A.asm", "-q", "-MD", "-o", "CON"],
+        {"CON": PLAIN, "CON.d": "CON: A.asm\n"}, files={"A.asm": PLAIN})
+    | {"posix_only": "Windows takes CON for its console"},
     run("-MF names the dependency file, also with -MD", ["A.asm", "-q", "-MD", "-MF", "deps"],
         {"deps": "A.mxp: A.asm\n", "A.d": None}, files={"A.asm": PLAIN}),
     run("--depfile=FILE is DEPFILE", ["A.asm", "-q", "--depfile=deps"],
@@ -107,8 +124,13 @@ CASES = [
       for args, flag in ((["A.asm", "-o"], "-o"), (["A.asm", "--output="], "--output="),
                          (["A.asm", "-I", ""], "-I"), (["A.asm", "--target="], "--target="),
                          (["A.asm", "-MF"], "-MF"))),
-    *(refused("-D with no name is fatal 8016: " + value, ["A.asm", "-D", value], 8016, "-D")
-      for value in ("=5", "A-B", "+X")),
+    # A bad value of -D: no name, or a value that is no number; the flag
+    # quoted as typed.
+    *(refused("-D with a bad value is fatal 8016: " + " ".join(args), ["A.asm"] + args, 8016, typed)
+      for args, typed in ((["-D", "=5"], "-D =5"), (["-D", "A-B"], "-D A-B"), (["-D", "+X"], "-D +X"),
+                          (["-D", "3X"], "-D 3X"), (["-D3X"], "-D3X"), (["--define=3X"], "--define=3X"),
+                          (["-D", "X=zz"], "-D X=zz"), (["-DX="], "-DX="), (["--define", "X=FFH"], "--define X=FFH"),
+                          (["--define=X,5"], "--define=X,5"), (["-D", "X=5 6"], "-D X=5 6"))),
     *(refused("with STRICT an unknown option word is fatal 8015: " + " ".join(args), args, 8015, "STRCT")
       for args in (["A.asm", "STRCT", "--strict"], ["A.asm", "STRICT", "STRCT", "QUIT"], ["--strict", "A.asm", "STRCT"])),
     run("without STRICT an unknown option word is ignored", ["A.asm", "STRCT", "-q"], {"A.mxp": WRITTEN_NO_X},

@@ -264,6 +264,83 @@ EXPANSIONS = [
          [START, ";\t%IF\t0", ";\tDB\t1", ";\tEND", Directive(3, 2015)], args=NASM),
 ]
 
+# EQU and TEQ as the assembler defines them: mxp's values, %assign for
+# TEQ, the assembler's expression where the value depends on it.
+SYMBOLS = [
+    case("EQU with mxp's value, TEQ as %assign; label and comment kept",
+         "X\tTEQ\t1\r\nX\tTEQ\tX+1\r\nY\tEQU\t3 SHL 2\t; twelve\r\nZ\tEQU\t0FFFFH+2\r\n"
+         "\tDB\tX,Y,Z\r\nX\tTEQ\tX*5\r\n\tDB\tX\r\n" + END,
+         [START, "%assign X 1", "%assign X 2", "Y\tEQU\t12\t; twelve", "Z\tEQU\t1",
+          "\tDB\tX,Y,Z", "%assign X 10", "\tDB\tX", ";\tEND"], args=NASM,
+         note="nasm and yasm assemble it to 02 0C 01 0A (tests/pipeline/test_symbols.py)"),
+    case("the label as written, with a colon; a blank where the operand touched the keyword",
+         "count:\tTEQ\t'A'\r\nSize:\tEQU(2)\r\n" + END,
+         [START, "%assign count 65", "Size:\tEQU 2", ";\tEND"], args=YASM),
+    case("TEQ counting in a repetition block: one %assign for each pass",
+         "N\tTEQ\t0\r\n\t%REPT\t2\r\nN\tTEQ\tN+1\r\n\tDB\tN\r\n\t%ENDREPT\r\n" + END,
+         [START, "%assign N 0", ";\t%REPT\t2", ";N\tTEQ\tN+1", ";\tDB\tN", ";\t%ENDREPT",
+          *expansion(5, "%assign N 1", "\tDB\tN", "%assign N 2", "\tDB\tN"), ";\tEND"], args=NASM),
+    case("a value that needs the assembler: its spelling, grouped as mxp groups",
+         "K\tEQU\t4\r\n"
+         "A\tEQU\t$ - msg\r\n"
+         "B\tEQU\tLBL + K * 2 SHL 1\t; K known\r\n"
+         "C\tEQU\t(LBL MOD 10H) AND NOT 1 OR 17Q XOR 101B\r\n"
+         "D\tEQU\tHIGH Lbl + LOW 'AB' - $1F / @17 + &12\r\n"
+         "E\tEQU\tLBL SHR 2 EQ 0 AND LBL NE 3\r\n"
+         "F\tEQU\tLBL SHL LBL\r\n"
+         "G\tEQU\t100 / LATER\r\n"
+         "M\tEQU\t(LBL - 1) / 2\r\n" + END,
+         [START, "K\tEQU\t4", "A\tEQU\t$ - msg", "B\tEQU\tLBL + ((4 * 2) << 1)\t; K known",
+          "C\tEQU\t((LBL % 16) & ~1) | (15 ^ 5)",
+          "D\tEQU\t(((Lbl >> 8) + (16706 & 0FFh)) - (31 / 15)) + 12",
+          "E\tEQU\t-((LBL >> 2) == 0) & -(LBL != 3)",
+          "F\tEQU\t(LBL << ((LBL & 0FFh) & 0Fh)) << ((((LBL & 0FFh) + 0F0h) >> 8) * 16)",
+          "G\tEQU\t100 / LATER", "M\tEQU\t((LBL - 1) & 0FFFFh) / 2", ";\tEND"], args=NASM,
+         note="a name is taken for a 16-bit value, a difference is cut to one before a division; "
+              "division by a name not yet known is no division by zero for the assembler"),
+    case("a name whose value depended on the assembler stays a name",
+         "A\tEQU\tLBL\r\nB\tEQU\tA+1\r\n" + END,
+         [START, "A\tEQU\tLBL", "B\tEQU\tA + 1", ";\tEND"], args=NASM),
+    case("an operand in the assembler's own form: EQU unchanged, TEQ as %assign with it",
+         "T\tTEQ\t1 << 4\t; sixteen\r\nW\tEQU\t0x10\r\n" + END,
+         [START, "%assign T 1 << 4\t; sixteen", "W\tEQU\t0x10", ";\tEND"], args=NASM),
+    case("what the assembler would refuse draws 1008: %assign of '$' or a later name, "
+         "EQU after TEQ, EQU again with another value",
+         "H\tTEQ\t$\r\nL\tTEQ\tLATER+1\r\nN\tTEQ\t1\r\nN\tEQU\t2\r\n"
+         "V\tEQU\t5\r\nV\tEQU\t5\r\nV\tEQU\t6\r\n" + END,
+         [START, "%assign H $", Directive(1, 1008, "H"), "%assign L LATER + 1", Directive(2, 1008, "L"),
+          "%assign N 1", "N\tEQU\t2", Directive(4, 1008, "N"),
+          "V\tEQU\t5", "V\tEQU\t5", "V\tEQU\t6", Directive(7, 1008, "V"), ";\tEND"], args=NASM,
+         note="nasm takes an EQU again with the same value"),
+    case("for yasm: any EQU again, and a comparison that needs the assembler",
+         "V\tEQU\t5\r\nV\tEQU\t5\r\nC\tEQU\tLBL EQ 1\r\nK\tEQU\t2 EQ 2\r\n" + END,
+         [START, "V\tEQU\t5", "V\tEQU\t5",
+          Directive(2, 1008, "V", yasm=True, said="%error P1008: Can''t define 'V' for the assembler"),
+          "C\tEQU\t-(LBL == 1)",
+          Directive(3, 1008, "C", yasm=True, said="%error P1008: Can''t define 'C' for the assembler"),
+          "K\tEQU\t65535", ";\tEND"], args=YASM,
+         note="a comparison mxp computes is its value, which yasm takes"),
+    case("without a TARGET EQU and TEQ pass unchanged",
+         "X\tTEQ\t1\r\nX\tTEQ\tX+1\r\nY\tEQU\t3 SHL 2\r\nA\tEQU\t$ - msg\r\n" + END,
+         ["X\tTEQ\t1", "X\tTEQ\tX+1", "Y\tEQU\t3 SHL 2", "A\tEQU\t$ - msg", END]),
+]
+
+# '%' words that are no directive, under a TARGET: the assembler's own are
+# known (unknown_directives.py has the rest).
+DIRECTIVES = [
+    case("TARGET=NASM: nasm's directives pass, a misspelt one is named in its case",
+         "\t%define\tX 1\r\n\t%assign\tY 2\r\n\t%endmacr\r\n\t%ENDIFF\r\n" + END,
+         [START, "\t%define\tX 1", "\t%assign\tY 2",
+          "\t%endmacr", Directive(3, 1009, "%endmacro"),
+          "\t%ENDIFF", Directive(4, 1009, "%ENDIF"), ";\tEND"], args=NASM),
+    case("TARGET=YASM: a directive nasm has and yasm has not is named",
+         "\t%strcat\tX 'a', 'b'\r\n" + END,
+         [START, "\t%strcat\tX 'a', 'b'",
+          Directive(1, 1009, "%strlen", yasm=True,
+                    said="%error P1009: Unknown directive -- did you mean %strlen?"),
+          ";\tEND"], args=YASM),
+]
+
 OPTION = [
     *({"name": "TARGET=%s is fatal before any file is created" % value,
        "files": {"A.asm": "\tNOP\r\n" + END}, "args": ["A.asm", "TARGET=" + value, "DP=A.d"],
@@ -275,4 +352,4 @@ OPTION = [
      "stdout": Mentioning(r"^\s*TARGET\s+TG\s.*\bNASM\b.*\bYASM\b")},
 ]
 
-CASES = PLAIN + INCLUDES + EXPANSIONS + OPTION
+CASES = PLAIN + INCLUDES + EXPANSIONS + SYMBOLS + DIRECTIVES + OPTION
