@@ -45,7 +45,7 @@ class CommandLine(unittest.TestCase):
         return subprocess.run([session.SERVER, *args], input="", capture_output=True, text=True, timeout=20)
 
     def test_version_help_and_a_bad_argument(self):
-        cases = [(["--version"], 0, r"mxp-lsp \d+\.\d+\S*\n", ""),
+        cases = [(["--version"], 0, r"mxp-lsp \d+\.\d+\S*\nLicense: MIT\n", ""),
                  (["--help"], 0, r"Usage: mxp-lsp \[--stdio\]\n(.*\n)+", ""),
                  (["--bogus"], 2, "", r"mxp-lsp: unknown argument '--bogus'\nUsage: mxp-lsp(.*\n)+")]
         for args, status, out, err in cases:
