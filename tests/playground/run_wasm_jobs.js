@@ -32,7 +32,15 @@ function splitLines(text) {
 // a call line with ';' before the macro name, or an include line after its
 // $SETLN.
 function fromSource(d, s) {
-  return d === s || d === ';' + s || d.replace(';', '') === s || (d.startsWith('$SETLN') && d.endsWith(';' + s));
+  return d === s || d === ';' + s || d.replace(';', '') === s || (d.startsWith('$SETLN') && d.endsWith(';' + s)) ||
+      rewrittenSymbol(d, s);
+}
+
+// For an assembler, an EQU keeps its label and a TEQ becomes %assign of it.
+const SYMBOL = /^([A-Za-z_?@][\w?@$]*)\s*:?\s*(EQU|TEQ)\b/i;
+function rewrittenSymbol(d, s) {
+  const m = SYMBOL.exec(s);
+  return m !== null && (d.startsWith(`%assign ${m[1]} `) || d.startsWith(m[1]));
 }
 
 // mxp's own lines, which hold no source line: the end of an include file,
