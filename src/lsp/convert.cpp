@@ -89,13 +89,18 @@ json location_json(Context& cx, const Location& l) {
   return {{"uri", cx.ws.uri_of(l.path)}, {"range", range_json(cx, l.path, l.range)}};
 }
 
-json diagnostic_json(const TextDocument* doc, const Diagnostic& d, Encoding enc) {
-  json out = {{"range", range_json(doc, d.range, enc)},
+json diagnostic_json(Context& cx, const TextDocument* doc, const Diagnostic& d) {
+  json out = {{"range", range_json(doc, d.range, cx.caps.enc)},
               {"severity", number(d.severity)},
               {"source", "mxp"},
               {"message", d.message}};
   if (!d.code.empty()) out["code"] = d.code;
   if (d.unnecessary) out["tags"] = {number(DiagnosticTag::UNNECESSARY)};
+  if (!d.related.empty()) {
+    json related = json::array();
+    for (const Related& r : d.related) related.push_back({{"location", location_json(cx, r.at)}, {"message", r.message}});
+    out["relatedInformation"] = std::move(related);
+  }
   return out;
 }
 
@@ -118,6 +123,7 @@ json signature_help_json(Context& cx, const SignatureHelp& s) {
   for (auto [begin, end] : s.parameters)
     parameters.push_back({{"label", {units_of(s.label, begin, cx.caps.enc), units_of(s.label, end, cx.caps.enc)}}});
   json signature = {{"label", s.label}, {"parameters", std::move(parameters)}};
+  if (!s.documentation.empty()) signature["documentation"] = s.documentation;
   return {{"signatures", {std::move(signature)}}, {"activeSignature", 0}, {"activeParameter", s.active}};
 }
 

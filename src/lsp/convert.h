@@ -35,7 +35,7 @@ std::optional<Cursor> cursor_of(Context& cx, const json& params, bool with_posit
 json range_json(const TextDocument* doc, const ByteRange& r, Encoding enc);
 json range_json(Context& cx, const std::string& path, const ByteRange& r);
 json location_json(Context& cx, const Location& l);
-json diagnostic_json(const TextDocument* doc, const Diagnostic& d, Encoding enc);
+json diagnostic_json(Context& cx, const TextDocument* doc, const Diagnostic& d);
 json hover_json(Context& cx, const Cursor& c, const Hover& h);
 json completion_json(Context& cx, const Cursor& c, const CompletionItem& item);
 json signature_help_json(Context& cx, const SignatureHelp& s);

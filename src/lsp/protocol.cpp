@@ -46,7 +46,9 @@ json hover_request(Context& cx, const json& params) {
 json completion_request(Context& cx, const json& params) {
   auto c = cursor_of(cx, params);
   if (!c) return json::array();
-  return array_of(completion(cx, *c), [&](const CompletionItem& item) { return completion_json(cx, *c, item); });
+  CompletionList list = completion(cx, *c);
+  return {{"isIncomplete", list.incomplete},
+          {"items", array_of(list.items, [&](const CompletionItem& item) { return completion_json(cx, *c, item); })}};
 }
 
 json signature_help_request(Context& cx, const json& params) {

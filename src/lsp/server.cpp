@@ -198,6 +198,7 @@ json Server::initialize(const json& params) {
   caps_.inactive_regions = dig(caps, {"textDocument", "inactiveRegionsCapabilities", "inactiveRegions"}) == true;
   caps_.unnecessary_tag = has_number(dig(caps, {"textDocument", "publishDiagnostics", "tagSupport", "valueSet"}),
                                      number(DiagnosticTag::UNNECESSARY));
+  caps_.related_information = dig(caps, {"textDocument", "publishDiagnostics", "relatedInformation"}) == true;
   caps_.watch_files = dig(caps, {"workspace", "didChangeWatchedFiles", "dynamicRegistration"}) == true;
 
   std::optional<std::string> root;
@@ -357,7 +358,7 @@ void Server::publish() {
   for (const std::string& f : files) {
     json list = json::array();
     const TextDocument* doc = ws_.text_of(f);
-    for (const Diagnostic& d : file_diagnostics(cx, f)) list.push_back(diagnostic_json(doc, d, caps_.enc));
+    for (const Diagnostic& d : file_diagnostics(cx, f)) list.push_back(diagnostic_json(cx, doc, d));
     diagnostics[ws_.uri_of(f)] = std::move(list);
   }
   // Files no run reads any more lose their diagnostics.

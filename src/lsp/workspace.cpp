@@ -14,6 +14,7 @@ void Workspace::set_settings(Settings client, Settings project) {
   bool same_runs =
       merged.options == settings_.options && merged.include == settings_.include && merged.sources == settings_.sources;
   settings_ = std::move(merged);
+  project_ = std::move(project);
   if (!same_runs) rerun_all();
 }
 
@@ -80,7 +81,7 @@ std::unique_ptr<RunModel> Workspace::run(const std::string& main) const {
   for (const auto& [path, d] : open_) in.documents[path] = d.doc.text();
   in.limits.max_lines = RUN_MAX_LINES;
   in.limits.max_output = RUN_MAX_OUTPUT;
-  return std::make_unique<RunModel>(main, analyze(in), root_);
+  return std::make_unique<RunModel>(main, analyze(in));
 }
 
 size_t Workspace::refresh() {

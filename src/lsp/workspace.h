@@ -56,6 +56,8 @@ class Workspace {
   // The settings of the client and of the project file.
   void set_settings(Settings client, Settings project);
   const Settings& settings() const { return settings_; }
+  // The project file's own settings (before the client's are merged in).
+  const Settings& project_settings() const { return project_; }
   void set_include_env(std::optional<std::string> value) { include_env_ = std::move(value); }
 
   void open(const std::string& path, std::string uri, int64_t version, std::string text);
@@ -85,7 +87,7 @@ class Workspace {
   bool is_dirty(const std::string& main) const { return all_dirty_ || dirty_.count(main); }
 
   std::string root_;
-  Settings settings_;
+  Settings settings_, project_;
   std::optional<std::string> include_env_;
   std::map<std::string, OpenDocument> open_;
   std::vector<std::unique_ptr<RunModel>> runs_;
