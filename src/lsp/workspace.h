@@ -1,7 +1,8 @@
 // The open documents, the settings, and the runs of mxp over them.
 //
 // Every open document is read by some run: a main source named in the
-// settings, or the document itself run as a main source when no run reads
+// settings, a source in the workspace that includes it (found when it is
+// opened), or the document itself run as a main source when no run reads
 // it. A document run on its own is dropped as soon as another run reads it
 // (an include file opened before the source that includes it). A change
 // reruns the runs that read the changed file, or that missed an include
@@ -94,6 +95,7 @@ class Workspace {
   std::set<std::string> dirty_;  // mains to run again
   bool all_dirty_ = true;
   std::map<std::string, std::unique_ptr<TextDocument>> disk_;
+  std::map<std::string, std::optional<std::string>> includers_;  // of the open documents, found at their opening
 };
 
 }  // namespace mxp::lsp
