@@ -83,7 +83,7 @@ void list_directory(Items& items, const fs::path& dir) {
 
 // The operand of an %INCLUDE: the file's name typed so far, after its
 // quote or '<', from the directory it names (the run's directory for a
-// quoted name, each directory of the include list for <name>).
+// quoted name, the directories of the include list for <name>).
 CompletionList include_names(Context& cx, const Cursor& c, const LineFields& f) {
   size_t open = c.text.find_first_of("'\"<", f.operand_column);
   if (open == std::string_view::npos || open >= c.column) return {};
@@ -97,7 +97,7 @@ CompletionList include_names(Context& cx, const Cursor& c, const LineFields& f) 
   fs::path root = cx.ws.root().empty() ? fs::current_path() : fs::path(cx.ws.root());
   std::vector<fs::path> bases = {root};
   if (c.text[open] == '<') {
-    bases = {fs::path(c.path).parent_path()};
+    bases.clear();
     std::string list = cx.ws.settings().include.value_or("");
     for (size_t at = 0; at <= list.size();) {
       size_t semi = std::min(list.find(';', at), list.size());

@@ -90,9 +90,12 @@ Target target_at(const Cursor& c) {
     t.label = l;
     return t;
   }
+  // A call in a body may name a macro defined after the body: the call
+  // runs when the body does.
   if (const ObservedMacro* m = c.run->any_macro(t.key)) {
     t.kind = Target::MACRO;
     t.macro = m;
+    t.call = on_op;
     return t;
   }
   if (const ObservedSymbol* s = c.run->any_symbol(t.key)) {
