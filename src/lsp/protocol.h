@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
@@ -56,8 +57,9 @@ constexpr int number(E value) {
 // A request the server answers once initialized.
 struct RequestRow {
   std::string_view method;
-  // Reads the params, asks the feature, and returns the result to send.
-  nlohmann::json (*handler)(Context& cx, const nlohmann::json& params);
+  // Reads the params, asks the feature, and returns the result to send,
+  // as JSON text (a long answer is written as text, not built as objects).
+  std::string (*handler)(Context& cx, const nlohmann::json& params);
   std::string_view capability;  // the member of the server's capabilities that advertises it
   std::string_view options;     // its value, as JSON text
 };

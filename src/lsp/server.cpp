@@ -61,14 +61,16 @@ int64_t version_of(const json& td, int64_t old) {
 
 }  // namespace
 
-std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
-
 Server::Server(ServerHost host) : host_(std::move(host)) { ws_.set_include_env(host_.include_env); }
 
 void Server::send(const json& message) { out_.push_back(dump(message)); }
 
 void Server::reply(const json& id, json result) {
   send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+void Server::reply_text(const json& id, const std::string& result) {
+  out_.push_back(R"({"jsonrpc":"2.0","id":)" + dump(id) + R"(,"result":)" + result + "}");
 }
 
 void Server::error(const json& id, ErrorCode code, const std::string& message) {
@@ -168,7 +170,7 @@ void Server::request(const json& id, const std::string& method, const json& para
   if (!params.is_object()) return error(id, ErrorCode::INVALID_PARAMS, "params are no object");
   publish();
   Context cx{ws_, caps_};
-  reply(id, row->handler(cx, params));
+  reply_text(id, row->handler(cx, params));
 }
 
 void Server::notification(const std::string& method, const json& params) {
