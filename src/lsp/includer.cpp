@@ -68,8 +68,11 @@ std::optional<std::string> find_includer(const std::string& root, const std::str
   }
   std::sort(sources.begin(), sources.end());
   std::string name = fs::path(file).filename().string();
+  uint64_t read = 0;
   for (const fs::path& p : sources) {
-    if (p == fs::path(file) || fs::file_size(p, ec) > INCLUDER_BYTES_MAX || ec) continue;
+    uint64_t size = fs::file_size(p, ec);
+    if (p == fs::path(file) || ec || size > INCLUDER_BYTES_MAX) continue;
+    if ((read += size) > INCLUDER_READ_MAX) break;
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
