@@ -59,7 +59,9 @@ std::optional<std::string> find_includer(const std::string& root, const std::str
   std::vector<fs::path> sources;
   std::error_code ec;
   fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
-  for (; !ec && it != end && sources.size() < INCLUDER_FILES_MAX; it.increment(ec)) {
+  size_t entries = 0;
+  for (; !ec && it != end && sources.size() < INCLUDER_FILES_MAX && entries < INCLUDER_ENTRIES_MAX;
+       it.increment(ec), ++entries) {
     if (it.depth() >= INCLUDER_DEPTH_MAX || it->path().filename().string().starts_with(".")) {
       if (it->is_directory(ec)) it.disable_recursion_pending();
       continue;
