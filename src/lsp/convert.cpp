@@ -102,7 +102,8 @@ json diagnostic_json(Context& cx, const TextDocument* doc, const Diagnostic& d) 
   if (d.unnecessary) out["tags"] = {number(DiagnosticTag::UNNECESSARY)};
   if (!d.related.empty()) {
     json related = json::array();
-    for (const Related& r : d.related) related.push_back({{"location", location_json(cx, r.at)}, {"message", r.message}});
+    for (const Related& r : d.related)
+      related.push_back({{"location", location_json(cx, r.at)}, {"message", r.message}});
     out["relatedInformation"] = std::move(related);
   }
   return out;

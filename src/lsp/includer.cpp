@@ -31,7 +31,9 @@ std::string_view included_name(std::string_view line, size_t operand) {
   uint8_t cls = char_class[static_cast<uint8_t>(open)];
   bool quoted = cls == CC_SQUOTE || cls == CC_DQUOTE;
   if (quoted || open == '<') ++begin;
-  size_t end = open == '<' ? line.find('>', begin) : quoted ? line.find(open, begin) : line.find_first_of(" \t;", begin);
+  size_t end = open == '<' ? line.find('>', begin)
+               : quoted    ? line.find(open, begin)
+                           : line.find_first_of(" \t;", begin);
   std::string_view path = line.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin);
   size_t slash = path.find_last_of("/\\");
   return slash == std::string_view::npos ? path : path.substr(slash + 1);

@@ -10,9 +10,9 @@
 
 namespace mxp::lsp {
 
-constexpr size_t INCLUDER_FILES_MAX = 500;       // source files looked at
-constexpr size_t INCLUDER_ENTRIES_MAX = 5000;    // directory entries walked
-constexpr int INCLUDER_DEPTH_MAX = 4;            // directories below the root
+constexpr size_t INCLUDER_FILES_MAX = 500;        // source files looked at
+constexpr size_t INCLUDER_ENTRIES_MAX = 5000;     // directory entries walked
+constexpr int INCLUDER_DEPTH_MAX = 4;             // directories below the root
 constexpr uint64_t INCLUDER_BYTES_MAX = 1 << 20;  // a larger file is passed over
 constexpr uint64_t INCLUDER_READ_MAX = 16 << 20;  // bytes read in all
 

@@ -10,8 +10,8 @@
 namespace mxp::lsp {
 
 struct OptionOrigin {
-  bool project = false;             // mxp-lsp.json; else the client's settings
-  std::optional<Location> entry;    // the option's string in mxp-lsp.json
+  bool project = false;           // mxp-lsp.json; else the client's settings
+  std::optional<Location> entry;  // the option's string in mxp-lsp.json
 };
 
 // `option` as the report writes it: one word, or two joined by a blank.

@@ -106,7 +106,9 @@ std::vector<DocumentSymbol> document_symbols(Context&, const Cursor& c) {
     }
     if (body[n]) continue;  // labels of a body belong to its expansions
     bool definition = token == TOK_EQU || token == TOK_TEQ;
-    SymbolKind kind = token == TOK_EQU ? SymbolKind::CONSTANT : token == TOK_TEQ ? SymbolKind::VARIABLE : SymbolKind::KEY;
+    SymbolKind kind = token == TOK_EQU   ? SymbolKind::CONSTANT
+                      : token == TOK_TEQ ? SymbolKind::VARIABLE
+                                         : SymbolKind::KEY;
     std::string_view detail = definition ? text.substr(f.op_column) : std::string_view("label");
     if (size_t semi = detail.find(';'); semi != std::string_view::npos) detail = detail.substr(0, semi);
     while (!detail.empty() && (detail.back() == ' ' || detail.back() == '\t')) detail.remove_suffix(1);

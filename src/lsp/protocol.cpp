@@ -23,7 +23,8 @@ json answer_at(Context& cx, const json& params, Feature feature, Convert convert
 }
 
 std::string definition_request(Context& cx, const json& params) {
-  return dump(answer_at(cx, params, definition, [&](const Cursor&, const Location& l) { return location_json(cx, l); }));
+  return dump(
+      answer_at(cx, params, definition, [&](const Cursor&, const Location& l) { return location_json(cx, l); }));
 }
 
 std::string references_request(Context& cx, const json& params) {
@@ -47,8 +48,9 @@ std::string completion_request(Context& cx, const json& params) {
   auto c = cursor_of(cx, params);
   if (!c) return "[]";
   CompletionList list = completion(cx, *c);
-  return dump({{"isIncomplete", list.incomplete},
-               {"items", array_of(list.items, [&](const CompletionItem& item) { return completion_json(cx, *c, item); })}});
+  return dump({{"isIncomplete", list.incomplete}, {"items", array_of(list.items, [&](const CompletionItem& item) {
+                                                     return completion_json(cx, *c, item);
+                                                   })}});
 }
 
 std::string signature_help_request(Context& cx, const json& params) {

@@ -40,7 +40,14 @@ enum class DiagnosticTag : uint8_t { UNNECESSARY = 1, DEPRECATED = 2 };
 enum class SymbolKind : uint8_t { FUNCTION = 12, VARIABLE = 13, CONSTANT = 14, KEY = 20, TYPE_PARAMETER = 26 };
 
 // textDocument/completion
-enum class CompletionKind : uint8_t { FUNCTION = 3, VARIABLE = 6, KEYWORD = 14, FILE = 17, REFERENCE = 18, CONSTANT = 21 };
+enum class CompletionKind : uint8_t {
+  FUNCTION = 3,
+  VARIABLE = 6,
+  KEYWORD = 14,
+  FILE = 17,
+  REFERENCE = 18,
+  CONSTANT = 21
+};
 
 // textDocument/documentHighlight
 enum class HighlightKind : uint8_t { TEXT = 1, READ = 2, WRITE = 3 };

@@ -99,7 +99,8 @@ std::vector<const ObservedExpansion*> RunModel::expansions_of(const std::string&
     if (e.kind == BlockKind::MACRO && e.source.line == line && e.source.file == file) out.push_back(&e);
   if (!out.empty()) return out;
   for (const ObservedBlock& b : a_.blocks)
-    if (b.expansion >= 0 && b.open.line == line && b.open.file == file) out.push_back(&a_.expansions[b.expansion]);
+    if (b.expansion >= 0 && b.open.line == line && b.open.file == file)
+      out.push_back(&a_.expansions[static_cast<size_t>(b.expansion)]);
   return out;
 }
 

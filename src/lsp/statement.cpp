@@ -48,7 +48,8 @@ LineFields walk(std::string_view line, const uint8_t* p) {
     std::string key = name_key(f.op.text);
     for (const Keyword& k : operator_table)
       if (key == k.name) f.keyword = &k;
-  } else if (op + 1 < line.size() && char_class[at(line, op)] == CC_PERCENT && char_class[at(line, op + 1)] == CC_IDENT) {
+  } else if (op + 1 < line.size() && char_class[at(line, op)] == CC_PERCENT &&
+             char_class[at(line, op + 1)] == CC_IDENT) {
     f.operation = true;
     f.op = make_word(line, op + 1, name_end(line, op + 1));
     f.operand_column = f.op.end;

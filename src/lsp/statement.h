@@ -25,11 +25,11 @@ struct Word {
 
 struct LineFields {
   bool label = false;
-  Word label_word;            // when label
-  bool operation = false;     // a name (or a '%' word) in the operation field
-  Word op;                    // the operation's name, without its '%'
-  size_t op_column = 0;       // where the operation field starts (its '%' when percent)
-  size_t operand_column = 0;  // after the operation's name
+  Word label_word;                       // when label
+  bool operation = false;                // a name (or a '%' word) in the operation field
+  Word op;                               // the operation's name, without its '%'
+  size_t op_column = 0;                  // where the operation field starts (its '%' when percent)
+  size_t operand_column = 0;             // after the operation's name
   const Directive* directive = nullptr;  // a '%' operation that is a directive: its row
   const Keyword* keyword = nullptr;      // a plain operation that is a word of the operator table
 };

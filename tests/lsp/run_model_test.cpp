@@ -30,7 +30,7 @@ class RunModelTest : public testing::Test {
   }
   std::string path(const char* name) const { return (dir_ / name).string(); }
   RunModel run(const std::string& main, const std::string& inc = "", std::vector<std::string> words = {},
-              RunLimits limits = {}) {
+               RunLimits limits = {}) {
     AnalysisInput in;
     in.limits = limits;
     in.args = {"-q", path("main.asm")};
@@ -49,8 +49,8 @@ TEST_F(RunModelTest, DefinitionsInForceFollowTheRunsOrderThroughIncludeFiles) {
     const char* file;
     uint32_t line;
     int value;  // -1: none
-  } cases[] = {{"main.asm", 1, -1}, {"main.asm", 2, 1}, {"inc.asm", 1, 1}, {"inc.asm", 2, 2},
-               {"main.asm", 3, 2},  {"main.asm", 5, 3}};
+  } cases[] = {{"main.asm", 1, -1}, {"main.asm", 2, 1}, {"inc.asm", 1, 1},
+               {"inc.asm", 2, 2},   {"main.asm", 3, 2}, {"main.asm", 5, 3}};
   for (const Case& c : cases) {
     const ObservedSymbol* s = m.symbol_at("x", path(c.file), c.line, false);
     EXPECT_EQ(s ? s->value : -1, c.value) << c.file << ":" << c.line;
@@ -63,20 +63,20 @@ TEST_F(RunModelTest, DefinitionsInForceFollowTheRunsOrderThroughIncludeFiles) {
 }
 
 TEST_F(RunModelTest, ExpansionsOfAStatementWhereverItStands) {
-  RunModel m = run(
-      "P\t%MACRO\tV\n"   // 1
-      "\tQ\tV\n"         // 2: a call in a body
-      "\t%ENDM\n"        // 3
-      "Q\t%MACRO\tW\n"   // 4
-      "\tDB\tW\n"        // 5
-      "\t%ENDM\n"        // 6
-      "\t%REPT\t3\n"     // 7
-      "\tP\t1\n"         // 8: a call in a block
-      "\t%ENDREPT\n"     // 9
-      "\t%IF\t0\n"       // 10
-      "\tP\t2\n"         // 11: skipped
-      "\t%ENDIF\n"       // 12
-      "\tEND\n");
+  RunModel m =
+      run("P\t%MACRO\tV\n"  // 1
+          "\tQ\tV\n"        // 2: a call in a body
+          "\t%ENDM\n"       // 3
+          "Q\t%MACRO\tW\n"  // 4
+          "\tDB\tW\n"       // 5
+          "\t%ENDM\n"       // 6
+          "\t%REPT\t3\n"    // 7
+          "\tP\t1\n"        // 8: a call in a block
+          "\t%ENDREPT\n"    // 9
+          "\t%IF\t0\n"      // 10
+          "\tP\t2\n"        // 11: skipped
+          "\t%ENDIF\n"      // 12
+          "\tEND\n");
   struct Case {
     uint32_t line;
     size_t count;
@@ -87,18 +87,18 @@ TEST_F(RunModelTest, ExpansionsOfAStatementWhereverItStands) {
 }
 
 TEST_F(RunModelTest, ForBlocksLabelsAndTheLinesNotProcessed) {
-  RunModel m = run(
-      "\t%FOR\tR IN a, b\n"   // 1
-      "\t%FOR\tS IN c\n"      // 2
-      "\tDB\tR, S\n"          // 3
-      "\t%ENDFOR\n"           // 4
-      "\t%ENDFOR\n"           // 5
-      "go:\tjmp\tgo\n"        // 6
-      "\t%IF\t0\n"            // 7
-      "\tnop\n"               // 8
-      "\t%ENDIF\n"            // 9
-      "\tEND\tgo\n"           // 10
-      "after\n");
+  RunModel m =
+      run("\t%FOR\tR IN a, b\n"  // 1
+          "\t%FOR\tS IN c\n"     // 2
+          "\tDB\tR, S\n"         // 3
+          "\t%ENDFOR\n"          // 4
+          "\t%ENDFOR\n"          // 5
+          "go:\tjmp\tgo\n"       // 6
+          "\t%IF\t0\n"           // 7
+          "\tnop\n"              // 8
+          "\t%ENDIF\n"           // 9
+          "\tEND\tgo\n"          // 10
+          "after\n");
   std::string main = path("main.asm");
   ASSERT_NE(m.for_block_at("R", main, 3), nullptr);
   EXPECT_EQ(m.for_block_at("R", main, 6), nullptr) << "outside its block";

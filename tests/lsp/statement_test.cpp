@@ -44,9 +44,9 @@ TEST(Statement, ArgumentsEndAtBlanksAndCommasAsCallsReadThem) {
     const char* line;
     size_t index, count;
   } cases[] = {
-      {"\tFILL\tbuffer 20h ", 2, 2},   {"\tFILL\tbuffer, 20h, ", 2, 2}, {"\tFILL\tbuffer , 20h", 1, 2},
-      {"\tFILL\t'a b' ", 1, 1},        {"\tFILL\t<a, b> c", 1, 2},      {"\tFILL\t,,", 2, 2},
-      {"\tFILL\ta ; b c d", 0, 1},     {"\tFILL\t^, x", 1, 2},
+      {"\tFILL\tbuffer 20h ", 2, 2}, {"\tFILL\tbuffer, 20h, ", 2, 2}, {"\tFILL\tbuffer , 20h", 1, 2},
+      {"\tFILL\t'a b' ", 1, 1},      {"\tFILL\t<a, b> c", 1, 2},      {"\tFILL\t,,", 2, 2},
+      {"\tFILL\ta ; b c d", 0, 1},   {"\tFILL\t^, x", 1, 2},
   };
   for (const Case& c : cases) {
     std::string_view line = c.line;

@@ -134,7 +134,8 @@ TEST_F(Transitions, AnIncludeFileNoSourceIncludesRunsOnItsOwn) {
 }
 
 TEST_F(Transitions, AnIncludeFileIsFoundByEveryFormOfItsName) {
-  const char* includes[] = {"\t%include\t'sub/INC.ASM'\n", "\t%INCLUDE <inc.asm> ; the list\n", "\t%INCLUDE \"inc.asm\"\n"};
+  const char* includes[] = {"\t%include\t'sub/INC.ASM'\n", "\t%INCLUDE <inc.asm> ; the list\n",
+                            "\t%INCLUDE \"inc.asm\"\n"};
   for (const char* line : includes) {
     fs::create_directories(dir_ / "src");
     fs::remove(path("main.asm"));
