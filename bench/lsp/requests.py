@@ -5,7 +5,11 @@ a whole document or run (symbols, folding, completion, references) and
 for the point requests (hover, definition).
 
 Usage: bench/lsp/requests.py [MXP_LSP] [LINES] [RUNS]
-(MXP_LSP defaults to build/default/mxp-lsp; LINES to 10000; RUNS to 10.)"""
+(MXP_LSP defaults to build/default/mxp-lsp; LINES to 10000; RUNS to 10.)
+
+"answered" is the time from the request to the last byte of its answer;
+"and parsed" adds this client's parse of the JSON (Python's, which for an
+answer of megabytes takes longer than the server)."""
 
 import os
 import statistics
@@ -39,17 +43,22 @@ def main():
             ("definition of a symbol", "textDocument/definition", at(5)),
         ]
         print("source: %d lines in main.asm; median of %d runs" % (lines, runs))
+        print("%-26s %9s %12s" % ("", "answered", "and parsed"))
         for name, method, params in cases:
-            times = []
+            times, parsed = [], []
             for _ in range(runs):
                 t0 = time.perf_counter()
                 reply = client.request(method, params)
-                times.append(time.perf_counter() - t0)
+                parsed.append(time.perf_counter() - t0)
+                times.append(client.arrived.pop(reply["id"]) - t0)
                 if "error" in reply:
                     sys.exit("%s: %s" % (method, reply["error"]))
             result = reply["result"]
+            if isinstance(result, dict) and "items" in result:
+                result = result["items"]
             size = len(result) if isinstance(result, list) else 1 if result else 0
-            print("%-26s %9.2f ms  (%d items)" % (name, statistics.median(times) * 1000, size))
+            print("%-26s %9.2f ms %9.2f ms  (%d items)" % (name, statistics.median(times) * 1000,
+                                                        statistics.median(parsed) * 1000, size))
         client.close()
 
 

@@ -47,7 +47,10 @@ class PathNormalizer {
   explicit PathNormalizer(const fs::path& cwd) : cwd_(cwd) {}
 
   const std::string& operator()(const std::string& path) {
+    // Events come in runs from one file: the last answer first.
+    if (last_ && last_->first == path) return last_->second;
     auto [it, fresh] = cache_.try_emplace(path);
+    last_ = &*it;
     if (fresh) {
       fs::path p(host_path(path));
       if (p.is_relative()) p = cwd_ / p;
@@ -60,6 +63,7 @@ class PathNormalizer {
  private:
   const fs::path& cwd_;
   std::unordered_map<std::string, std::string> cache_;
+  const std::pair<const std::string, std::string>* last_ = nullptr;
 };
 
 // What the run tells, gathered into the report. The run tells which line
@@ -71,6 +75,7 @@ class Collector final : public RunObserver {
   void file_opened(std::string_view name, std::string_view host, const Place& from, int depth) override {
     a_.files.push_back({std::string(name), normal_(std::string(host)), normal_(from), depth});
     latest_[a_.files.back().host] = static_cast<uint32_t>(a_.files.size() - 1);
+    last_number_ = NO_FILE;
   }
   void include_missing(const std::vector<std::string>& tried, const Place& at) override {
     a_.missing.push_back({tried, normal_(at)});
@@ -103,9 +108,14 @@ class Collector final : public RunObserver {
     o.body_offset = body_offset;
     cur_.expansion = static_cast<int>(o.index);
     const std::vector<Place>& lines = body_of(o.index);
-    Place source = o.body_index < lines.size() ? lines[o.body_index] : Place{};
-    cur_.source_file = file_number(source.file);
-    cur_.source_line = source.line;
+    if (o.body_index < lines.size()) {
+      const Place& source = lines[o.body_index];
+      cur_.source_file = file_number(source.file);
+      cur_.source_line = source.line;
+    } else {
+      cur_.source_file = NO_FILE;
+      cur_.source_line = 0;
+    }
     segments_.push_back({offset, cur_, 1});
   }
 
@@ -287,8 +297,13 @@ class Collector final : public RunObserver {
 
   // The latest opening of a file: the one a body line refers to.
   uint32_t file_number(const std::string& host) const {
+    if (host.empty()) return NO_FILE;
+    // Body lines come in runs from one file: the last answer first (until
+    // a file opens, which may be a later opening of it).
+    if (last_number_ < a_.files.size() && a_.files[last_number_].host == host) return last_number_;
     auto it = latest_.find(host);
-    return it == latest_.end() ? NO_FILE : it->second;
+    last_number_ = it == latest_.end() ? NO_FILE : it->second;
+    return last_number_;
   }
 
   const std::vector<Place>& body_of(size_t expansion) const {
@@ -346,6 +361,7 @@ class Collector final : public RunObserver {
   std::vector<std::pair<size_t, uint64_t>> written_;
   std::unordered_map<std::string, int> macro_by_name_;
   std::unordered_map<std::string, uint32_t> latest_;  // a file's latest opening
+  mutable uint32_t last_number_ = NO_FILE;            // file_number's last answer
   std::unordered_map<size_t, std::vector<Place>> block_bodies_;
   LabelScan labels_;
 };

@@ -32,16 +32,21 @@ std::optional<Cursor> cursor_of(Context& cx, const json& params, bool with_posit
 
 // A range in a document's text; a line the text does not hold keeps its
 // columns as bytes.
+Range range_of(const TextDocument* doc, const ByteRange& r, Encoding enc);
 json range_json(const TextDocument* doc, const ByteRange& r, Encoding enc);
 json range_json(Context& cx, const std::string& path, const ByteRange& r);
 json location_json(Context& cx, const Location& l);
-json diagnostic_json(const TextDocument* doc, const Diagnostic& d, Encoding enc);
+json diagnostic_json(Context& cx, const TextDocument* doc, const Diagnostic& d);
 json hover_json(Context& cx, const Cursor& c, const Hover& h);
 json completion_json(Context& cx, const Cursor& c, const CompletionItem& item);
 json signature_help_json(Context& cx, const SignatureHelp& s);
-json document_symbol_json(Context& cx, const Cursor& c, const DocumentSymbol& s);
+// Long answers, written as JSON text.
+std::string document_symbols_text(Context& cx, const Cursor& c, const std::vector<DocumentSymbol>& symbols);
+std::string folding_ranges_text(const std::vector<FoldingRange>& ranges);
 json workspace_symbol_json(Context& cx, const WorkspaceSymbol& s);
 json highlight_json(Context& cx, const Cursor& c, const Highlight& h);
-json folding_range_json(const FoldingRange& f);
+
+// A body as JSON text; bytes that are no UTF-8 become U+FFFD.
+std::string dump(const json& j);
 
 }  // namespace mxp::lsp

@@ -1,19 +1,17 @@
-// Diagnostics of a file: mxp's own, at the line that raised them; a hint at
+// Diagnostics of a file: mxp's own, at the line that raised them, with the
+// body line an expansion raised them on and the line that opened a block
+// left unclosed (which gets one of its own); the run's bound; a hint at
 // the END that ends the run early; and, for clients that fade unnecessary
 // code but take no inactive regions, the lines the run did not process
 // (unless the settings turn those hints off).
 #include <cstdio>
 #include <optional>
 
+#include "diagnostics/error.h"
 #include "lsp/features.h"
 
 namespace mxp::lsp {
 namespace {
-
-// Codes from 2000 are errors, from 8000 the fatal error that ended the run.
-constexpr uint16_t FIRST_ERROR_CODE = 2000;
-constexpr uint16_t FIRST_FATAL_CODE = 8000;
-constexpr uint16_t CODE_WRITE_EXPANSION = 8011;
 
 std::string code_text(uint16_t code) {
   char buf[8];
@@ -38,7 +36,7 @@ uint32_t lines_with_text(const TextDocument& doc, uint32_t first) {
 }
 
 std::optional<Diagnostic> end_hint(const TextDocument* doc, const Place& end) {
-  if (!doc || end.line == 0 || end.line > doc->line_count() || doc->text_lines() >= LINE_NUMBERS) return std::nullopt;
+  if (!doc || end.line == 0 || end.line > doc->line_count()) return std::nullopt;
   uint32_t after = lines_with_text(*doc, end.line);
   if (after == 0) return std::nullopt;
   std::string_view text = doc->line(end.line - 1);
@@ -51,28 +49,41 @@ std::optional<Diagnostic> end_hint(const TextDocument* doc, const Place& end) {
   }
   size_t from = f.operation ? f.op.begin : first_nonblank(text);
   size_t to = f.operation ? f.op.end : LINE_END;
-  return Diagnostic{on_line(end.line - 1, from, to), Severity::HINT, "", message};
+  return Diagnostic{on_line(end.line - 1, from, to), Severity::HINT, "", message, false, {}};
 }
 
-// The expansion is kept in memory, so a failed write of it (8011) can only
-// be the server's bound on output.
-bool is_output_bound(const ReportedDiagnostic& d) { return d.fatal && d.code == CODE_WRITE_EXPANSION; }
+// The place a line (1-based; 0: none) of a file stands for, from its
+// first non-blank to its end.
+ByteRange statement_range(Context& cx, const std::string& file, uint32_t line) {
+  const TextDocument* doc = cx.ws.text_of(file);
+  uint32_t n = text_line(line);
+  size_t from = doc && n < doc->line_count() ? first_nonblank(doc->line(n)) : 0;
+  return on_line(n, from, LINE_END);
+}
 
-// A run stopped by the server's bounds ends with status 1 and no fatal
-// error of its own: the place is where the bound on lines stopped it, else
-// (the bound on output) the last expansion started from a file line, where
-// a loop without end most likely is.
-std::optional<Place> stopped_at(const RunModel& run) {
-  const Analysis& a = run.analysis();
-  if (a.stopped) return a.stopped;
-  if (a.status != 1) return std::nullopt;
-  for (const ReportedDiagnostic& d : a.diagnostics) {
-    if (is_output_bound(d)) return d.raised;
-    if (d.fatal) return std::nullopt;
+std::string where(const Place& p) {
+  size_t slash = p.file.find_last_of("/\\");
+  return (slash == std::string::npos ? p.file : p.file.substr(slash + 1)) + ":" + std::to_string(p.line);
+}
+
+// The places a diagnostic concerns besides its own line.
+std::vector<Related> related_places(Context& cx, const ReportedDiagnostic& d) {
+  std::vector<Related> out;
+  if (!d.body.file.empty())
+    out.push_back({{d.body.file, statement_range(cx, d.body.file, d.body.line)}, "raised by this line of the body"});
+  if (!d.opened.file.empty())
+    out.push_back({{d.opened.file, statement_range(cx, d.opened.file, d.opened.line)}, "the block opened here"});
+  return out;
+}
+
+void add_related(Context& cx, Diagnostic& diag, std::vector<Related> related) {
+  if (cx.caps.related_information) {
+    diag.related = std::move(related);
+    return;
   }
-  for (auto e = a.expansions.rbegin(); e != a.expansions.rend(); ++e)
-    if (e->depth == 1) return e->at;
-  return Place{run.main(), 1};
+  // A client without related information reads the places in the message.
+  for (const Related& r : related)
+    diag.message += " (" + r.message + ": " + where({r.at.path, r.at.range.start.line + 1}) + ")";
 }
 
 }  // namespace
@@ -82,25 +93,41 @@ std::vector<Diagnostic> file_diagnostics(Context& cx, const std::string& path) {
   const RunModel* run = cx.ws.run_for(path);
   if (!run) return out;
   const Analysis& a = run->analysis();
+  const RunOutcome& end = run->outcome();
+  bool bound = end.end == RunEnd::LINE_BOUND || end.end == RunEnd::OUTPUT_BOUND;
   const TextDocument* doc = cx.ws.text_of(path);
   for (const ReportedDiagnostic& d : a.diagnostics) {
-    if (d.hidden || is_output_bound(d)) continue;
+    // The bound on output fails a write: the bound's own message says so.
+    if (d.hidden || (bound && d.fatal)) continue;
     // A fatal error before any line (the command line, the source not
     // found) belongs to the main source's first line.
     const std::string& file = d.raised.file.empty() ? run->main() : d.raised.file;
-    if (file != path) continue;
-    uint32_t line = text_line(d.raised.line);
-    size_t from = doc && line < doc->line_count() ? first_nonblank(doc->line(line)) : 0;
     std::string message = d.message;
-    if (d.fatal || d.code >= FIRST_FATAL_CODE) message += " (fatal: the run stops here)";
-    out.push_back({on_line(line, from, LINE_END), d.code >= FIRST_ERROR_CODE ? Severity::ERROR : Severity::WARNING,
-                   code_text(d.code), message});
+    if (d.fatal || d.severity == mxp::Severity::FATAL) message += " (fatal: the run stops here)";
+    Severity severity = d.severity == mxp::Severity::WARNING ? Severity::WARNING : Severity::ERROR;
+    if (file == path) {
+      Diagnostic diag{statement_range(cx, file, d.raised.line), severity, code_text(d.code), message, false, {}};
+      add_related(cx, diag, related_places(cx, d));
+      out.push_back(std::move(diag));
+    }
+    // The line that opened a block the run ended inside tells it too.
+    if (d.opened.file == path && d.opened.line != d.raised.line) {
+      Diagnostic diag{statement_range(cx, path, d.opened.line), severity, code_text(d.code),
+                      "This block is not closed: " + message, false, {}};
+      add_related(cx, diag, {{{file, statement_range(cx, file, d.raised.line)}, "reported here"}});
+      out.push_back(std::move(diag));
+    }
   }
-  if (auto at = stopped_at(*run); at && at->file == path) {
-    out.push_back({on_line(text_line(at->line), 0, LINE_END), Severity::ERROR, "",
-                   "The run stopped at the server's bound of " + std::to_string(RUN_MAX_LINES) + " lines read or " +
-                       std::to_string(RUN_MAX_OUTPUT >> 20) +
-                       " MB written: a loop without end? (fatal: the run stops here)"});
+  if (bound) {
+    const std::string& file = end.place.file.empty() ? run->main() : end.place.file;
+    if (file == path) {
+      out.push_back({on_line(text_line(end.place.line), 0, LINE_END), Severity::ERROR, "",
+                     "The run stopped at the server's bound of " + std::to_string(RUN_MAX_LINES) + " lines read or " +
+                         std::to_string(RUN_MAX_OUTPUT >> 20) +
+                         " MB written: a loop without end? (fatal: the run stops here)",
+                     false,
+                     {}});
+    }
   }
   if (a.end && a.end->file == path) {
     if (auto hint = end_hint(doc, *a.end)) out.push_back(std::move(*hint));
@@ -111,7 +138,8 @@ std::vector<Diagnostic> file_diagnostics(Context& cx, const std::string& path) {
       out.push_back({whole_lines(span.first - 1, span.last - 1), Severity::HINT, "",
                      span.after_end ? "Not read: after the END that ends the run"
                                     : "Skipped: a false condition or an unselected case",
-                     true});
+                     true,
+                     {}});
     }
   }
   return out;

@@ -7,13 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "lsp/protocol.h"
-#include "lsp/source_line.h"
+#include "lsp/statement.h"
 #include "lsp/text_document.h"
 #include "lsp/workspace.h"
 
@@ -25,6 +26,7 @@ struct ClientCaps {
   bool inactive_regions = false;   // takes textDocument/inactiveRegions
   bool unnecessary_tag = false;    // fades diagnostics tagged Unnecessary
   bool watch_files = false;        // registers file watchers when asked
+  bool related_information = false;  // takes relatedInformation in diagnostics
 };
 
 struct Context {
@@ -84,10 +86,19 @@ struct CompletionItem {
   ByteRange edit;
 };
 
+// Completion answers at most this many items, and says when it cut.
+constexpr size_t COMPLETION_MAX = 200;
+
+struct CompletionList {
+  std::vector<CompletionItem> items;
+  bool incomplete = false;
+};
+
 struct SignatureHelp {
   std::string label;
   std::vector<std::pair<size_t, size_t>> parameters;  // bytes [begin, end) of the label
-  size_t active = 0;
+  size_t active = 0;           // past the parameters when the call gives more arguments than formals
+  std::string documentation;   // said when it does
 };
 
 struct DocumentSymbol {
@@ -107,12 +118,19 @@ struct FoldingRange {
   uint32_t first, last;  // 0-based lines
 };
 
+// Another place a diagnostic concerns.
+struct Related {
+  Location at;
+  std::string message;
+};
+
 struct Diagnostic {
   ByteRange range;
   Severity severity;
   std::string code;  // empty: none
   std::string message;
   bool unnecessary = false;  // tagged Unnecessary: code the run did not process
+  std::vector<Related> related;
 };
 
 // The diagnostics to publish for a file, from the run that answers for it.
@@ -125,7 +143,7 @@ std::optional<Location> definition(Context& cx, const Cursor& c);
 std::vector<Location> references(Context& cx, const Cursor& c, bool with_declaration);
 std::vector<Highlight> document_highlight(Context& cx, const Cursor& c);
 std::optional<Hover> hover(Context& cx, const Cursor& c);
-std::vector<CompletionItem> completion(Context& cx, const Cursor& c);
+CompletionList completion(Context& cx, const Cursor& c);
 std::optional<SignatureHelp> signature_help(Context& cx, const Cursor& c);
 std::vector<DocumentSymbol> document_symbols(Context& cx, const Cursor& c);
 std::vector<WorkspaceSymbol> workspace_symbols(Context& cx, std::string_view query);

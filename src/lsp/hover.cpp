@@ -1,9 +1,12 @@
-// Hover: a directive's syntax; a macro call's expansion as mxp writes it,
-// under the macro's header line; a symbol's value and where it was defined.
+// Hover: a directive's syntax; a call's expansion as mxp writes it, under
+// the macro's header line, wherever the call stands (a file line, a line
+// of a block or a body); a %REPT / %FOR block unrolled; a symbol's value and
+// where it was defined (a line, or an option); a label's definition.
 #include <cstdio>
 
 #include "lsp/directive_help.h"
 #include "lsp/features.h"
+#include "lsp/option_origin.h"
 #include "lsp/target.h"
 
 namespace mxp::lsp {
@@ -26,6 +29,10 @@ class Text {
     out_ += body;
     if (!out_.empty() && out_.back() != '\n') out_ += '\n';
     if (markdown_) out_ += "```\n";
+  }
+  // Inline code: in backquotes in markdown, in quotes in plain text.
+  std::string quote(std::string_view s) const {
+    return markdown_ ? "`" + std::string(s) + "`" : "'" + std::string(s) + "'";
   }
   void para(std::string_view s) {
     if (!out_.empty()) out_ += '\n';
@@ -86,6 +93,18 @@ std::optional<Hover> syntax(Context& cx, const Cursor& c, const Target& target) 
   return t.result(target, c.line);
 }
 
+// The first of a statement's expansions, and how many it made.
+void expansions(Text& t, const Cursor& c, const std::vector<const ObservedExpansion*>& list, const char* what) {
+  const Analysis& a = c.run->analysis();
+  const ObservedExpansion& e = *list.front();
+  std::string note = what;
+  if (list.size() > 1) note += " (1 of " + std::to_string(list.size()) + " expansions)";
+  t.para(note + ":");
+  uint64_t end = std::min<uint64_t>(e.end, a.expansion.size());
+  uint64_t begin = std::min<uint64_t>(e.begin, end);
+  t.code(expansion_text(std::string_view(a.expansion).substr(begin, end - begin)));
+}
+
 Hover macro_hover(Context& cx, const Cursor& c, const Target& target) {
   const ObservedMacro& m = *target.macro;
   Text t(cx.caps.markdown);
@@ -93,20 +112,24 @@ Hover macro_hover(Context& cx, const Cursor& c, const Target& target) {
   t.code(header.empty() ? m.name + " %MACRO" : header);
   t.para("Macro defined at " + where(m.header) + ".");
   if (!target.call || !c.run) return t.result(target, c.line);
-  auto calls = c.run->expansions_at(c.path, c.line + 1);
-  const Analysis& a = c.run->analysis();
-  for (const ObservedExpansion* e : calls) {
-    if (e->kind != BlockKind::MACRO || e->name != m.name) continue;
-    std::string note = "Expansion";
-    if (calls.size() > 1) note += " (the first of " + std::to_string(calls.size()) + " from this line)";
-    t.para(note + ":");
-    uint64_t end = std::min<uint64_t>(e->end, a.expansion.size());
-    uint64_t begin = std::min<uint64_t>(e->begin, end);
-    t.code(expansion_text(std::string_view(a.expansion).substr(begin, end - begin)));
-    return t.result(target, c.line);
-  }
-  t.para("This line made no expansion in the run (skipped, or not reached).");
+  auto calls = c.run->expansions_of(c.path, c.line + 1);
+  std::erase_if(calls, [&](const ObservedExpansion* e) { return e->name != m.name; });
+  if (calls.empty()) t.para("This line made no expansion in the run (skipped, or not reached).");
+  else expansions(t, c, calls, "Expansion");
   return t.result(target, c.line);
+}
+
+// A %REPT or %FOR line: its syntax, then the block unrolled.
+std::optional<Hover> block_hover(Context& cx, const Cursor& c, const Target& target) {
+  auto h = syntax(cx, c, target);
+  if (!h || !c.run) return h;
+  auto passes = c.run->expansions_of(c.path, c.line + 1);
+  Text t(cx.caps.markdown);
+  if (passes.empty()) t.para("This block made no expansion in the run (skipped, not reached, or no pass).");
+  else expansions(t, c, passes, "Unrolled");
+  Hover more = t.result(target, c.line);
+  h->text += "\n" + more.text;
+  return h;
 }
 
 Hover symbol_hover(Context& cx, const Cursor& c, const Target& target) {
@@ -120,8 +143,15 @@ Hover symbol_hover(Context& cx, const Cursor& c, const Target& target) {
     t.code(s.name + " = ?");
     t.para("Its value is not known to mxp (a forward reference, or an operand mxp does not read).");
   }
-  std::string def = line_of(cx, s.at.file, s.at.line);
-  t.para(std::string(s.teq ? "TEQ" : "EQU") + " at " + where(s.at) + (def.empty() ? "" : ": `" + def + "`"));
+  if (!s.option.empty()) {
+    OptionOrigin o = option_origin(cx, s.option);
+    std::string given = o.project ? std::string("in ") + PROJECT_FILE : "in the client's settings";
+    if (o.project && o.entry) given += " (line " + std::to_string(o.entry->range.start.line + 1) + ")";
+    t.para("Defined by the option " + t.quote(s.option) + " " + given + ".");
+    return t.result(target, c.line);
+  }
+  std::string def = line_of(cx, s.source.file, s.source.line);
+  t.para(std::string(s.teq ? "TEQ" : "EQU") + " at " + where(s.source) + (def.empty() ? "" : ": " + t.quote(def)));
   return t.result(target, c.line);
 }
 
@@ -130,9 +160,26 @@ Hover symbol_hover(Context& cx, const Cursor& c, const Target& target) {
 std::optional<Hover> hover(Context& cx, const Cursor& c) {
   Target t = target_at(c);
   switch (t.kind) {
-    case Target::DIRECTIVE:
+    case Target::DIRECTIVE: {
+      const Directive* d = line_fields(c.text).directive;
+      if (d && (d->token == TOK_REPT || d->token == TOK_FOR)) return block_hover(cx, c, t);
+      return syntax(cx, c, t);
+    }
     case Target::KEYWORD:
       return syntax(cx, c, t);
+    case Target::LABEL: {
+      Text text(cx.caps.markdown);
+      std::string def = line_of(cx, t.label->at.file, t.label->at.line);
+      text.code(def.empty() ? t.key : def);
+      text.para("Label defined at " + where(t.label->at) + ".");
+      return text.result(t, c.line);
+    }
+    case Target::FOR_VARIABLE: {
+      Text text(cx.caps.markdown);
+      text.code(t.key);
+      text.para("Variable of the %FOR block at " + where(t.block->open) + ": each pass gives it the next value.");
+      return text.result(t, c.line);
+    }
     case Target::INCLUDE: {
       Text text(cx.caps.markdown);
       if (t.include) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "input/lexemes.h"
 #include "lsp/features.h"
 #include "lsp/target.h"
 
@@ -12,23 +13,21 @@ namespace {
 // A workspace symbol query answers at most this many.
 constexpr size_t WORKSPACE_SYMBOLS_MAX = 1000;
 
-enum class Block { NONE, MACRO, IF, LOOP, SWITCH };
+enum class Block { NONE, MACRO, IF, REPT, FOR, SWITCH };
 
-// The block a directive opens or closes.
-Block opens(std::string_view d) {
-  if (d == "MACRO") return Block::MACRO;
-  if (d.substr(0, 2) == "IF") return Block::IF;
-  if (d == "REPT" || d == "FOR") return Block::LOOP;
-  if (d == "SWITCH") return Block::SWITCH;
-  return Block::NONE;
+// The block a directive opens, by its row.
+Block opens(const Directive& d) {
+  if (d.flags & STMT_IF) return Block::IF;
+  if (d.token == TOK_SWITCH) return Block::SWITCH;
+  if (!(d.flags & STMT_OPENS_BODY)) return Block::NONE;
+  return d.token == TOK_MACRO ? Block::MACRO : d.token == TOK_REPT ? Block::REPT : Block::FOR;
 }
 
-Block closes(std::string_view d) {
-  if (d == "ENDM") return Block::MACRO;
-  if (d == "ENDIF") return Block::IF;
-  if (d == "ENDREPT" || d == "ENDFOR") return Block::LOOP;
-  if (d == "ENDSW") return Block::SWITCH;
-  return Block::NONE;
+Block closes(const Directive& d) {
+  if (d.token == TOK_ENDIF) return Block::IF;
+  if (d.token == TOK_ENDSW) return Block::SWITCH;
+  if (!(d.flags & STMT_CLOSES_BODY)) return Block::NONE;
+  return d.token == TOK_ENDM ? Block::MACRO : d.token == TOK_ENDREPT ? Block::REPT : Block::FOR;
 }
 
 struct Span {
@@ -41,11 +40,11 @@ struct Span {
 std::vector<Span> blocks(const TextDocument& doc) {
   std::vector<Span> out, open;
   for (uint32_t n = 0; n < doc.line_count(); ++n) {
-    std::string_view d = directive_of(line_fields(doc.line(n)));
-    if (d.empty()) continue;
-    if (Block b = opens(d); b != Block::NONE) {
+    const Directive* d = line_fields(doc.line(n)).directive;
+    if (!d) continue;
+    if (Block b = opens(*d); b != Block::NONE) {
       open.push_back({b, n, n});
-    } else if (Block e = closes(d); e != Block::NONE) {
+    } else if (Block e = closes(*d); e != Block::NONE) {
       auto it = std::find_if(open.rbegin(), open.rend(), [&](const Span& s) { return s.block == e; });
       if (it == open.rend()) continue;
       Span s = *it;
@@ -62,59 +61,69 @@ DocumentSymbol symbol(std::string name, SymbolKind kind, uint32_t line, uint32_t
   return {std::move(name), std::move(detail), kind, {{line, 0}, {last, LINE_END}}, on_line(line, begin, end), {}};
 }
 
+// The query's letters in the name in order, without regard to case
+// ("PRT" matches PRINT).
+bool fuzzy_match(std::string_view name, std::string_view query) {
+  size_t i = 0;
+  for (char ch : name)
+    if (i < query.size() && ch == query[i]) ++i;
+  return i == query.size();
+}
+
 }  // namespace
 
 std::vector<DocumentSymbol> document_symbols(Context&, const Cursor& c) {
   const TextDocument& doc = *c.doc;
   std::vector<DocumentSymbol> out;
-  std::vector<Span> macros;
-  for (const Span& s : blocks(doc))
-    if (s.block == Block::MACRO) macros.push_back(s);
-  auto body_of = [&](uint32_t n) -> const Span* {
-    for (const Span& s : macros)
-      if (n >= s.first && n <= s.last) return &s;
-    return nullptr;
-  };
+  // The macro body each line is in, if any.
+  std::vector<Span> spans = blocks(doc);
+  std::vector<const Span*> body(doc.line_count(), nullptr);
+  for (const Span& s : spans)
+    if (s.block == Block::MACRO)
+      for (uint32_t n = s.first; n <= s.last; ++n)
+        if (!body[n]) body[n] = &s;
   for (uint32_t n = 0; n < doc.line_count(); ++n) {
     std::string_view text = doc.line(n);
+    if (text.empty() || char_class[static_cast<uint8_t>(text[0])] != CC_IDENT) continue;
     LineFields f = line_fields(text);
     if (!f.label) continue;
     std::string name(f.label_word.text);
-    const Span* body = body_of(n);
-    std::string_view d = directive_of(f);
-    if (d == "MACRO") {
-      uint32_t last = body && body->first == n ? body->last : n;
+    uint16_t token = operation_token(f);
+    if (token == TOK_MACRO) {
+      uint32_t last = body[n] && body[n]->first == n ? body[n]->last : n;
       DocumentSymbol m =
           symbol(name, SymbolKind::FUNCTION, n, last, 0, f.label_word.end, std::string(text.substr(f.op_column)));
-      for (const Word& w : list_words(text, f.operand_column))
+      for (const Word& w : names_from(text, f.operand_column))
         m.children.push_back(symbol(std::string(w.text), SymbolKind::TYPE_PARAMETER, n, n, w.begin, w.end, "formal"));
       for (uint32_t k = n + 1; k <= last; ++k) {
         LineFields lf = line_fields(doc.line(k));
-        std::string_view ld = directive_of(lf);
-        if (ld != "LOCAL" && ld != "GENSYM") continue;
-        for (const Word& w : list_words(doc.line(k), lf.operand_column))
+        if (operation_token(lf) != TOK_LOCAL) continue;
+        for (const Word& w : names_from(doc.line(k), lf.operand_column))
           m.children.push_back(symbol(std::string(w.text), SymbolKind::VARIABLE, k, k, w.begin, w.end, "local"));
       }
       out.push_back(std::move(m));
       continue;
     }
-    if (body) continue;  // labels of a body belong to its expansions
-    std::string op = f.operation && !f.op.percent ? name_key(f.op.text) : "";
-    SymbolKind kind = op == "EQU" ? SymbolKind::CONSTANT : op == "TEQ" ? SymbolKind::VARIABLE : SymbolKind::KEY;
-    std::string detail = op == "EQU" || op == "TEQ" ? std::string(text.substr(f.op_column)) : "label";
-    if (size_t semi = detail.find(';'); semi != std::string::npos) detail.erase(semi);
-    while (!detail.empty() && (detail.back() == ' ' || detail.back() == '\t')) detail.pop_back();
-    out.push_back(symbol(std::move(name), kind, n, n, 0, f.label_word.end, std::move(detail)));
+    if (body[n]) continue;  // labels of a body belong to its expansions
+    bool definition = token == TOK_EQU || token == TOK_TEQ;
+    SymbolKind kind = token == TOK_EQU   ? SymbolKind::CONSTANT
+                      : token == TOK_TEQ ? SymbolKind::VARIABLE
+                                         : SymbolKind::KEY;
+    std::string_view detail = definition ? text.substr(f.op_column) : std::string_view("label");
+    if (size_t semi = detail.find(';'); semi != std::string_view::npos) detail = detail.substr(0, semi);
+    while (!detail.empty() && (detail.back() == ' ' || detail.back() == '\t')) detail.remove_suffix(1);
+    out.push_back(symbol(std::move(name), kind, n, n, 0, f.label_word.end, std::string(detail)));
   }
   return out;
 }
+
 
 std::vector<WorkspaceSymbol> workspace_symbols(Context& cx, std::string_view query_text) {
   std::string query = name_key(query_text);
   std::vector<WorkspaceSymbol> out;
   std::set<std::pair<std::string, std::string>> seen;  // name, place
   auto add = [&](const std::string& name, SymbolKind kind, const Place& at) {
-    if (out.size() >= WORKSPACE_SYMBOLS_MAX || name.find(query) == std::string::npos) return;
+    if (out.size() >= WORKSPACE_SYMBOLS_MAX || !fuzzy_match(name, query)) return;
     if (!seen.insert({name, at.file + ":" + std::to_string(at.line)}).second) return;
     const TextDocument* doc = cx.ws.text_of(at.file);
     size_t end =
@@ -125,7 +134,8 @@ std::vector<WorkspaceSymbol> workspace_symbols(Context& cx, std::string_view que
     for (const ObservedMacro& m : run->analysis().macros)
       if (!m.in_expansion) add(m.name, SymbolKind::FUNCTION, m.header);
     for (const ObservedSymbol& s : run->analysis().symbols)
-      if (!s.at.file.empty()) add(s.name, s.teq ? SymbolKind::VARIABLE : SymbolKind::CONSTANT, s.at);
+      if (!s.source.file.empty()) add(s.name, s.teq ? SymbolKind::VARIABLE : SymbolKind::CONSTANT, s.source);
+    for (const ObservedLabel& l : run->analysis().labels) add(l.name, SymbolKind::KEY, l.at);
   }
   return out;
 }

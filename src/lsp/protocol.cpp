@@ -22,53 +22,57 @@ json answer_at(Context& cx, const json& params, Feature feature, Convert convert
   return answer ? convert(*c, *answer) : json();
 }
 
-json definition_request(Context& cx, const json& params) {
-  return answer_at(cx, params, definition, [&](const Cursor&, const Location& l) { return location_json(cx, l); });
+std::string definition_request(Context& cx, const json& params) {
+  return dump(
+      answer_at(cx, params, definition, [&](const Cursor&, const Location& l) { return location_json(cx, l); }));
 }
 
-json references_request(Context& cx, const json& params) {
+std::string references_request(Context& cx, const json& params) {
   auto c = cursor_of(cx, params);
-  if (!c) return nullptr;
+  if (!c) return "null";
   bool with_declaration = params.value("context", json::object()).value("includeDeclaration", true);
-  return array_of(references(cx, *c, with_declaration), [&](const Location& l) { return location_json(cx, l); });
+  return dump(array_of(references(cx, *c, with_declaration), [&](const Location& l) { return location_json(cx, l); }));
 }
 
-json highlight_request(Context& cx, const json& params) {
+std::string highlight_request(Context& cx, const json& params) {
   auto c = cursor_of(cx, params);
-  if (!c) return nullptr;
-  return array_of(document_highlight(cx, *c), [&](const Highlight& h) { return highlight_json(cx, *c, h); });
+  if (!c) return "null";
+  return dump(array_of(document_highlight(cx, *c), [&](const Highlight& h) { return highlight_json(cx, *c, h); }));
 }
 
-json hover_request(Context& cx, const json& params) {
-  return answer_at(cx, params, hover, [&](const Cursor& c, const Hover& h) { return hover_json(cx, c, h); });
+std::string hover_request(Context& cx, const json& params) {
+  return dump(answer_at(cx, params, hover, [&](const Cursor& c, const Hover& h) { return hover_json(cx, c, h); }));
 }
 
-json completion_request(Context& cx, const json& params) {
+std::string completion_request(Context& cx, const json& params) {
   auto c = cursor_of(cx, params);
-  if (!c) return json::array();
-  return array_of(completion(cx, *c), [&](const CompletionItem& item) { return completion_json(cx, *c, item); });
+  if (!c) return "[]";
+  CompletionList list = completion(cx, *c);
+  return dump({{"isIncomplete", list.incomplete}, {"items", array_of(list.items, [&](const CompletionItem& item) {
+                                                     return completion_json(cx, *c, item);
+                                                   })}});
 }
 
-json signature_help_request(Context& cx, const json& params) {
-  return answer_at(cx, params, signature_help,
-                   [&](const Cursor&, const SignatureHelp& s) { return signature_help_json(cx, s); });
+std::string signature_help_request(Context& cx, const json& params) {
+  return dump(answer_at(cx, params, signature_help,
+                        [&](const Cursor&, const SignatureHelp& s) { return signature_help_json(cx, s); }));
 }
 
-json document_symbol_request(Context& cx, const json& params) {
+std::string document_symbol_request(Context& cx, const json& params) {
   auto c = cursor_of(cx, params, false);
-  if (!c) return nullptr;
-  return array_of(document_symbols(cx, *c), [&](const DocumentSymbol& s) { return document_symbol_json(cx, *c, s); });
+  if (!c) return "null";
+  return document_symbols_text(cx, *c, document_symbols(cx, *c));
 }
 
-json workspace_symbol_request(Context& cx, const json& params) {
-  return array_of(workspace_symbols(cx, params.value("query", "")),
-                  [&](const WorkspaceSymbol& s) { return workspace_symbol_json(cx, s); });
+std::string workspace_symbol_request(Context& cx, const json& params) {
+  return dump(array_of(workspace_symbols(cx, params.value("query", "")),
+                       [&](const WorkspaceSymbol& s) { return workspace_symbol_json(cx, s); }));
 }
 
-json folding_range_request(Context& cx, const json& params) {
+std::string folding_range_request(Context& cx, const json& params) {
   auto c = cursor_of(cx, params, false);
-  if (!c) return nullptr;
-  return array_of(folding_ranges(cx, *c), folding_range_json);
+  if (!c) return "null";
+  return folding_ranges_text(folding_ranges(cx, *c));
 }
 
 constexpr RequestRow REQUESTS[] = {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
@@ -39,7 +40,14 @@ enum class DiagnosticTag : uint8_t { UNNECESSARY = 1, DEPRECATED = 2 };
 enum class SymbolKind : uint8_t { FUNCTION = 12, VARIABLE = 13, CONSTANT = 14, KEY = 20, TYPE_PARAMETER = 26 };
 
 // textDocument/completion
-enum class CompletionKind : uint8_t { FUNCTION = 3, VARIABLE = 6, KEYWORD = 14, CONSTANT = 21 };
+enum class CompletionKind : uint8_t {
+  FUNCTION = 3,
+  VARIABLE = 6,
+  KEYWORD = 14,
+  FILE = 17,
+  REFERENCE = 18,
+  CONSTANT = 21
+};
 
 // textDocument/documentHighlight
 enum class HighlightKind : uint8_t { TEXT = 1, READ = 2, WRITE = 3 };
@@ -56,8 +64,9 @@ constexpr int number(E value) {
 // A request the server answers once initialized.
 struct RequestRow {
   std::string_view method;
-  // Reads the params, asks the feature, and returns the result to send.
-  nlohmann::json (*handler)(Context& cx, const nlohmann::json& params);
+  // Reads the params, asks the feature, and returns the result to send,
+  // as JSON text (a long answer is written as text, not built as objects).
+  std::string (*handler)(Context& cx, const nlohmann::json& params);
   std::string_view capability;  // the member of the server's capabilities that advertises it
   std::string_view options;     // its value, as JSON text
 };

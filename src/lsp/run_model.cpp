@@ -2,39 +2,11 @@
 
 #include <algorithm>
 
-#include "lsp/source_line.h"
-#include "lsp/uri.h"
+#include "lsp/statement.h"
 
 namespace mxp::lsp {
-namespace {
 
-void normalize(Place& p, const std::string& cwd) {
-  if (!p.file.empty()) p.file = normal_path(p.file, cwd);
-}
-
-}  // namespace
-
-RunModel::RunModel(std::string main, Analysis analysis, const std::string& cwd)
-    : main_(std::move(main)), a_(std::move(analysis)) {
-  for (auto& d : a_.diagnostics) normalize(d.raised, cwd), normalize(d.reported, cwd);
-  for (auto& f : a_.files) {
-    f.host = normal_path(f.host, cwd);
-    normalize(f.from, cwd);
-  }
-  for (auto& m : a_.missing) normalize(m.at, cwd);
-  for (auto& m : a_.macros) {
-    normalize(m.header, cwd);
-    m.name = name_key(m.name);
-    for (auto& n : m.formals) n = name_key(n);
-    for (auto& n : m.locals) n = name_key(n);
-  }
-  for (auto& e : a_.expansions) normalize(e.at, cwd), e.name = name_key(e.name);
-  for (auto& s : a_.symbols) normalize(s.at, cwd), s.name = name_key(s.name);
-  for (auto& u : a_.uses) normalize(u.at, cwd), u.name = name_key(u.name);
-  for (auto& s : a_.skipped) s.file = normal_path(s.file, cwd);
-  if (a_.end) normalize(*a_.end, cwd);
-  if (a_.stopped) normalize(*a_.stopped, cwd);
-
+RunModel::RunModel(std::string main, Analysis analysis) : main_(std::move(main)), a_(std::move(analysis)) {
   files_.push_back(main_);
   file_set_.insert(main_);
   chain_[main_] = {};
@@ -49,6 +21,7 @@ RunModel::RunModel(std::string main, Analysis analysis, const std::string& cwd)
   }
   for (size_t i = 0; i < a_.macros.size(); ++i) macros_by_name_[a_.macros[i].name].push_back(i);
   for (size_t i = 0; i < a_.symbols.size(); ++i) symbols_by_name_[a_.symbols[i].name].push_back(i);
+  for (size_t i = 0; i < a_.labels.size(); ++i) labels_by_name_[a_.labels[i].name].push_back(i);
 }
 
 std::optional<OrderKey> RunModel::key(const std::string& file, uint32_t line) const {
@@ -60,6 +33,7 @@ std::optional<OrderKey> RunModel::key(const std::string& file, uint32_t line) co
 }
 
 bool RunModel::before(const Place& p, const OrderKey& k, bool or_equal) const {
+  if (p.file.empty()) return true;  // given by an option: before every line
   auto pk = key(p.file, p.line);
   if (!pk) return false;
   return or_equal ? *pk <= k : *pk < k;
@@ -119,10 +93,64 @@ const ObservedMacro* RunModel::macro_around(const std::string& file, uint32_t li
   return found;
 }
 
-std::vector<const ObservedExpansion*> RunModel::expansions_at(const std::string& file, uint32_t line) const {
+std::vector<const ObservedExpansion*> RunModel::expansions_of(const std::string& file, uint32_t line) const {
   std::vector<const ObservedExpansion*> out;
   for (const ObservedExpansion& e : a_.expansions)
-    if (e.depth == 1 && e.at.line == line && e.at.file == file) out.push_back(&e);
+    if (e.kind == BlockKind::MACRO && e.source.line == line && e.source.file == file) out.push_back(&e);
+  if (!out.empty()) return out;
+  for (const ObservedBlock& b : a_.blocks)
+    if (b.expansion >= 0 && b.open.line == line && b.open.file == file)
+      out.push_back(&a_.expansions[static_cast<size_t>(b.expansion)]);
+  return out;
+}
+
+namespace {
+
+bool around(const ObservedBlock& b, const std::string& file, uint32_t line) {
+  return b.kind == BlockKind::FOR && b.open.file == file && b.open.line <= line &&
+         (b.close.file.empty() || line <= b.close.line);
+}
+
+}  // namespace
+
+const ObservedBlock* RunModel::for_block_at(const std::string& key, const std::string& file, uint32_t line) const {
+  const ObservedBlock* found = nullptr;
+  for (const ObservedBlock& b : a_.blocks)
+    if (around(b, file, line) && (key.empty() || b.variable == key) && (!found || b.open.line >= found->open.line))
+      found = &b;
+  return found;
+}
+
+std::vector<const ObservedBlock*> RunModel::for_blocks_around(const std::string& file, uint32_t line) const {
+  std::vector<const ObservedBlock*> out;
+  for (const ObservedBlock& b : a_.blocks)
+    if (around(b, file, line) && std::none_of(out.begin(), out.end(), [&](const ObservedBlock* o) {
+          return o->variable == b.variable;
+        }))
+      out.push_back(&b);
+  std::sort(out.begin(), out.end(),
+            [](const ObservedBlock* x, const ObservedBlock* y) { return x->open.line > y->open.line; });
+  return out;
+}
+
+std::vector<const ObservedLabel*> RunModel::labels_named(const std::string& key) const {
+  std::vector<const ObservedLabel*> out;
+  if (auto it = labels_by_name_.find(key); it != labels_by_name_.end())
+    for (size_t i : it->second) out.push_back(&a_.labels[i]);
+  return out;
+}
+
+std::vector<const ObservedLabel*> RunModel::all_labels() const {
+  std::vector<const ObservedLabel*> out;
+  out.reserve(labels_by_name_.size());
+  for (const auto& [name, indices] : labels_by_name_) out.push_back(&a_.labels[indices.front()]);
+  return out;
+}
+
+std::vector<const ObservedSymbol*> RunModel::option_symbols() const {
+  std::vector<const ObservedSymbol*> out;
+  for (const ObservedSymbol& s : a_.symbols)
+    if (!s.option.empty()) out.push_back(&s);
   return out;
 }
 
@@ -144,7 +172,7 @@ std::vector<RunModel::LineSpan> RunModel::inactive(const std::string& file, uint
     if (s.file == file && s.first <= s.last) out.push_back({s.first, s.last, false});
   // After the END: its own file from the next line, and each file that
   // included it from the line after its %INCLUDE.
-  if (a_.end && line_count < LINE_NUMBERS) {
+  if (a_.end) {
     std::optional<uint32_t> cut;
     if (a_.end->file == file) cut = a_.end->line;
     auto end_chain = chain_.find(a_.end->file);

@@ -20,14 +20,11 @@ namespace mxp::lsp {
 
 using OrderKey = std::vector<uint32_t>;
 
-// mxp counts a file's lines in 16 bits: in a longer file the places it
-// reports wrap, so the lines after its END cannot be told.
-constexpr uint32_t LINE_NUMBERS = 65536;
-
 class RunModel {
  public:
-  // Paths in the analysis are made absolute against `cwd` and normal.
-  RunModel(std::string main, Analysis analysis, const std::string& cwd);
+  // The report is taken as it is: its places are absolute and normal, its
+  // names upper case.
+  RunModel(std::string main, Analysis analysis);
 
   const std::string& main() const { return main_; }
   const Analysis& analysis() const { return a_; }
@@ -35,6 +32,7 @@ class RunModel {
   const std::vector<std::string>& files() const { return files_; }
   bool reads(const std::string& path) const { return file_set_.count(path) != 0; }
   bool has_missing_includes() const { return !a_.missing.empty(); }
+  const RunOutcome& outcome() const { return a_.outcome; }
 
   std::optional<OrderKey> key(const std::string& file, uint32_t line) const;
 
@@ -53,8 +51,23 @@ class RunModel {
   // The macro whose body holds a file line (between its %MACRO and %ENDM).
   const ObservedMacro* macro_around(const std::string& file, uint32_t line) const;
 
-  // The expansions started from a file line (depth 1), in run order.
-  std::vector<const ObservedExpansion*> expansions_at(const std::string& file, uint32_t line) const;
+  // The expansions of the statement on a line, in run order: the calls of
+  // a call line (also where it is a line of a block or a body), or the
+  // passes of the %REPT / %FOR block it opens.
+  std::vector<const ObservedExpansion*> expansions_of(const std::string& file, uint32_t line) const;
+
+  // The innermost %FOR block around a line (its opening line to its
+  // closing one) whose variable is `key`; any %FOR block when key is empty.
+  const ObservedBlock* for_block_at(const std::string& key, const std::string& file, uint32_t line) const;
+  // The %FOR variables of the blocks around a line, innermost first.
+  std::vector<const ObservedBlock*> for_blocks_around(const std::string& file, uint32_t line) const;
+
+  // The labels defined by a name, in run order.
+  std::vector<const ObservedLabel*> labels_named(const std::string& key) const;
+  // One definition of each label.
+  std::vector<const ObservedLabel*> all_labels() const;
+  // The symbols given by options.
+  std::vector<const ObservedSymbol*> option_symbols() const;
 
   // The file an %INCLUDE line opened, or the paths it tried.
   const ObservedFile* include_at(const std::string& file, uint32_t line) const;
@@ -77,7 +90,7 @@ class RunModel {
   std::vector<std::string> files_;
   std::set<std::string> file_set_;
   std::map<std::string, OrderKey> chain_;  // a file's key prefix, from its first opening
-  std::map<std::string, std::vector<size_t>> macros_by_name_, symbols_by_name_;
+  std::map<std::string, std::vector<size_t>> macros_by_name_, symbols_by_name_, labels_by_name_;
 };
 
 }  // namespace mxp::lsp

@@ -61,14 +61,16 @@ int64_t version_of(const json& td, int64_t old) {
 
 }  // namespace
 
-std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
-
 Server::Server(ServerHost host) : host_(std::move(host)) { ws_.set_include_env(host_.include_env); }
 
 void Server::send(const json& message) { out_.push_back(dump(message)); }
 
 void Server::reply(const json& id, json result) {
   send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+}
+
+void Server::reply_text(const json& id, const std::string& result) {
+  out_.push_back(R"({"jsonrpc":"2.0","id":)" + dump(id) + R"(,"result":)" + result + "}");
 }
 
 void Server::error(const json& id, ErrorCode code, const std::string& message) {
@@ -168,7 +170,7 @@ void Server::request(const json& id, const std::string& method, const json& para
   if (!params.is_object()) return error(id, ErrorCode::INVALID_PARAMS, "params are no object");
   publish();
   Context cx{ws_, caps_};
-  reply(id, row->handler(cx, params));
+  reply_text(id, row->handler(cx, params));
 }
 
 void Server::notification(const std::string& method, const json& params) {
@@ -198,6 +200,7 @@ json Server::initialize(const json& params) {
   caps_.inactive_regions = dig(caps, {"textDocument", "inactiveRegionsCapabilities", "inactiveRegions"}) == true;
   caps_.unnecessary_tag = has_number(dig(caps, {"textDocument", "publishDiagnostics", "tagSupport", "valueSet"}),
                                      number(DiagnosticTag::UNNECESSARY));
+  caps_.related_information = dig(caps, {"textDocument", "publishDiagnostics", "relatedInformation"}) == true;
   caps_.watch_files = dig(caps, {"workspace", "didChangeWatchedFiles", "dynamicRegistration"}) == true;
 
   std::optional<std::string> root;
@@ -357,7 +360,7 @@ void Server::publish() {
   for (const std::string& f : files) {
     json list = json::array();
     const TextDocument* doc = ws_.text_of(f);
-    for (const Diagnostic& d : file_diagnostics(cx, f)) list.push_back(diagnostic_json(doc, d, caps_.enc));
+    for (const Diagnostic& d : file_diagnostics(cx, f)) list.push_back(diagnostic_json(cx, doc, d));
     diagnostics[ws_.uri_of(f)] = std::move(list);
   }
   // Files no run reads any more lose their diagnostics.

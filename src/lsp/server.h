@@ -53,6 +53,7 @@ class Server {
   void request(const json& id, const std::string& method, const json& params);
   void notification(const std::string& method, const json& params);
   void reply(const json& id, json result);
+  void reply_text(const json& id, const std::string& result);
   void error(const json& id, ErrorCode code, const std::string& message);
   void send(const json& message);
   // Runs what changed and publishes what differs from what was published.
@@ -86,8 +87,5 @@ class Server {
   Sent published_inactive_;        // the inactive regions last sent
   std::vector<std::string> out_;
 };
-
-// A body as JSON text; bytes that are no UTF-8 become U+FFFD.
-std::string dump(const json& j);
 
 }  // namespace mxp::lsp

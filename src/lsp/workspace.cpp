@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 
+#include "lsp/includer.h"
 #include "lsp/uri.h"
 
 namespace mxp::lsp {
@@ -14,15 +15,18 @@ void Workspace::set_settings(Settings client, Settings project) {
   bool same_runs =
       merged.options == settings_.options && merged.include == settings_.include && merged.sources == settings_.sources;
   settings_ = std::move(merged);
+  project_ = std::move(project);
   if (!same_runs) rerun_all();
 }
 
 void Workspace::open(const std::string& path, std::string uri, int64_t version, std::string text) {
   open_[path] = OpenDocument{std::move(uri), version, TextDocument(std::move(text))};
+  if (!includers_.count(path)) includers_[path] = find_includer(root_, path);
   changed(path);
 }
 
 void Workspace::close(const std::string& path) {
+  includers_.erase(path);
   if (open_.erase(path)) changed(path);
 }
 
@@ -80,12 +84,20 @@ std::unique_ptr<RunModel> Workspace::run(const std::string& main) const {
   for (const auto& [path, d] : open_) in.documents[path] = d.doc.text();
   in.limits.max_lines = RUN_MAX_LINES;
   in.limits.max_output = RUN_MAX_OUTPUT;
-  return std::make_unique<RunModel>(main, analyze(in), root_);
+  return std::make_unique<RunModel>(main, analyze(in));
 }
 
 size_t Workspace::refresh() {
   std::vector<std::string> configured = configured_mains();
+  // The sources that include open documents come before the documents,
+  // so that a document they read is not run on its own.
   std::vector<std::string> open;
+  std::set<std::pair<std::string, std::string>> found_for;  // includer, document
+  for (const auto& [path, found] : includers_) {
+    if (!found || !open_.count(path) || open_.count(*found)) continue;
+    open.push_back(*found);
+    found_for.insert({*found, path});
+  }
   for (const auto& [path, d] : open_) open.push_back(path);
   std::map<std::string, std::unique_ptr<RunModel>> runs;
   for (auto& r : runs_) runs[r->main()] = std::move(r);
@@ -102,7 +114,8 @@ size_t Workspace::refresh() {
   };
   auto reads = [&](const std::string& main, const std::string& file) {
     auto it = runs.find(main);
-    return it != runs.end() && it->second ? it->second->reads(file) : main == file;
+    // Not run yet: it reads itself, and the document it was found for.
+    return it != runs.end() && it->second ? it->second->reads(file) : main == file || found_for.count({main, file});
   };
   // The configured mains are run whatever the others read: first, so that
   // the documents are placed by what they read.

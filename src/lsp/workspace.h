@@ -1,7 +1,8 @@
 // The open documents, the settings, and the runs of mxp over them.
 //
 // Every open document is read by some run: a main source named in the
-// settings, or the document itself run as a main source when no run reads
+// settings, a source in the workspace that includes it (found when it is
+// opened), or the document itself run as a main source when no run reads
 // it. A document run on its own is dropped as soon as another run reads it
 // (an include file opened before the source that includes it). A change
 // reruns the runs that read the changed file, or that missed an include
@@ -56,6 +57,8 @@ class Workspace {
   // The settings of the client and of the project file.
   void set_settings(Settings client, Settings project);
   const Settings& settings() const { return settings_; }
+  // The project file's own settings (before the client's are merged in).
+  const Settings& project_settings() const { return project_; }
   void set_include_env(std::optional<std::string> value) { include_env_ = std::move(value); }
 
   void open(const std::string& path, std::string uri, int64_t version, std::string text);
@@ -85,13 +88,14 @@ class Workspace {
   bool is_dirty(const std::string& main) const { return all_dirty_ || dirty_.count(main); }
 
   std::string root_;
-  Settings settings_;
+  Settings settings_, project_;
   std::optional<std::string> include_env_;
   std::map<std::string, OpenDocument> open_;
   std::vector<std::unique_ptr<RunModel>> runs_;
   std::set<std::string> dirty_;  // mains to run again
   bool all_dirty_ = true;
   std::map<std::string, std::unique_ptr<TextDocument>> disk_;
+  std::map<std::string, std::optional<std::string>> includers_;  // of the open documents, found at their opening
 };
 
 }  // namespace mxp::lsp

@@ -20,6 +20,7 @@ class Client:
         self.messages = queue.Queue()
         self.next_id = 1
         self.pending = []  # messages read while waiting for another
+        self.arrived = {}  # a reply's id: when its last byte was read, before it was parsed
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
 
@@ -39,7 +40,11 @@ class Client:
                 if name.strip().lower() == b"content-length":
                     length = int(value)
             body = out.read(length)
-            self.messages.put(json.loads(body))
+            arrived = time.perf_counter()
+            message = json.loads(body)
+            if isinstance(message, dict) and "id" in message and "method" not in message:
+                self.arrived[message["id"]] = arrived
+            self.messages.put(message)
 
     def write_raw(self, data):
         self.proc.stdin.write(data)

@@ -86,6 +86,28 @@ local function features(main)
         vim.fn.expand('%:p') .. ' line ' .. vim.api.nvim_win_get_cursor(0)[1])
 end
 
+-- On main.asm after features() (which put '\tPR' at line 7): a label
+-- jump, and hover on a call inside a %REPT.
+local function label_and_block(main)
+  vim.api.nvim_set_current_buf(main)
+  local lines = vim.api.nvim_buf_get_lines(main, 0, -1, false)
+  local jump, call
+  for n, text in ipairs(lines) do
+    if text == '\tjmp\tstart' then jump = n end
+    if text == "\tPRINT\t'r'" then call = n end
+  end
+  vim.api.nvim_win_set_cursor(0, { jump, 6 })
+  vim.lsp.buf.definition()
+  local landed = vim.wait(TIMEOUT, function() return vim.api.nvim_win_get_cursor(0)[1] ~= jump end, 20)
+  local at = vim.api.nvim_win_get_cursor(0)
+  check('a label jump lands on the label', landed and lines[at[1]] == 'start:\tnop' and at[2] == 0,
+        vim.inspect(at))
+  local hover = request('textDocument/hover', call - 1, 2)
+  local text = hover and hover.contents and hover.contents.value or ''
+  check('hover inside a %REPT shows the expansion',
+        text:find('1 of 2 expansions', 1, true) ~= nil and text:find("DB\t'r',13,10", 1, true) ~= nil, text)
+end
+
 -- What the setup starts, and for which root.
 local function setup_checks(main, first)
   check('the client is rooted at the project file, not the current folder',
@@ -136,6 +158,7 @@ local function session()
   if not first then return end
   features(main)
   setup_checks(main, first)
+  label_and_block(main)
 end
 
 local function missing()

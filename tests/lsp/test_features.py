@@ -97,11 +97,15 @@ class Navigation(ServerTest):
         self.assertEqual(sorted(where(r) for r in refs), [("macros.inc", 1, 0, 5), ("main.asm", 6, 1, 6)])
         refs = self.request("textDocument/references",
                             dict(p.at("main.asm", "COUNT", 1), context={"includeDeclaration": False}))
-        self.assertEqual([where(r)[1] for r in refs], [3, 4, 7])
+        # Uses are the run's: names in mxp's own expressions (an
+        # instruction's operand is the assembler's, read by no one here).
+        self.assertEqual([where(r)[1] for r in refs], [3, 7])
 
     def test_highlight_tells_definitions_from_uses(self):
         got = self.request("textDocument/documentHighlight", self.project.at("main.asm", "LIMIT", 1))
-        self.assertEqual([(line_of(h), h["kind"]) for h in got], [(3, 3), (5, 2), (12, 3), (13, 2)])
+        self.assertEqual([(line_of(h), h["kind"]) for h in got], [(3, 3), (12, 3)])
+        got = self.request("textDocument/documentHighlight", self.project.at("main.asm", "COUNT", 1))
+        self.assertEqual([(line_of(h), h["kind"]) for h in got], [(2, 3), (3, 2), (7, 2)])
 
 
 class Hover(ServerTest):
@@ -196,7 +200,10 @@ class Completion(ServerTest):
     OPEN = ["main.asm", "macros.inc"]
 
     def labels(self, name, needle, offset):
-        return [i["label"] for i in self.request("textDocument/completion", self.project.at(name, needle, offset))]
+        return [i["label"] for i in self.items(name, needle, offset)]
+
+    def items(self, name, needle, offset):
+        return self.request("textDocument/completion", self.project.at(name, needle, offset))["items"]
 
     def test_directives_after_percent(self):
         labels = self.labels("main.asm", "%IF", 1)
@@ -211,11 +218,12 @@ class Completion(ServerTest):
         self.assertEqual(self.labels("macros.inc", "PRINT", 0), [])
 
     def test_symbols_in_force_in_an_operand(self):
-        items = self.request("textDocument/completion", self.project.at("main.asm", "COUNT GT", 0))
-        self.assertEqual([(i["label"], i["detail"]) for i in items], [("COUNT", "EQU 3"), ("LIMIT", "TEQ 4")])
+        items = self.items("main.asm", "COUNT GT", 0)
+        self.assertEqual([(i["label"], i["detail"]) for i in items],
+                         [("COUNT", "EQU 3"), ("LIMIT", "TEQ 4"), ("START", "label")])
 
     def test_formals_and_locals_inside_a_body(self):
-        self.assertEqual(self.labels("macros.inc", "TEXT, TIMES\n\t%ENDM", 0), ["TEXT", "TIMES", "MSG"])
+        self.assertEqual(self.labels("macros.inc", "TEXT, TIMES\n\t%ENDM", 0), ["TEXT", "TIMES", "MSG", "START"])
 
     def test_signature_help_follows_the_argument_typed(self):
         p = self.project

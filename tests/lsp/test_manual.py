@@ -28,7 +28,7 @@ class SyntaxLines(ServerTest):
     def test_every_syntax_line_is_the_manuals(self):
         page = rendered_page()
         items = self.request("textDocument/completion", self.project.at("main.asm", "%", 1))
-        words = [i["label"] for i in items] + ["EQU", "TEQ", "END"]
+        words = [i["label"] for i in items["items"]] + ["EQU", "TEQ", "END"]
         directives = session.table("directive")
         if directives is not None:
             self.assertEqual(words[:-3], ["%" + word for word, _ in directives])

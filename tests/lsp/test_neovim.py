@@ -4,7 +4,8 @@ init.lua lines (editors/vim/lua/mxp/lsp.lua), started as `nvim ../main.asm`
 from the project's folder inc/. neovim_client.lua checks that the root is
 the project file's folder, that diagnostics appear and clear, hover shows an
 expansion, completion offers a macro and go to definition lands in the
-include file; that a file of EQU lines is mxp and shares the root's client,
+include file; a label jump (`jmp start`) lands on `start:`, and hover on a
+call inside a %REPT shows its expansion; that a file of EQU lines is mxp and shares the root's client,
 that vim.lsp.start is given the same configuration, and that a file with no
 project file above it gets a client of its own. Run again with mxp-lsp
 missing from PATH: a message, once, and no error. Skipped without nvim 0.7
@@ -26,7 +27,8 @@ CLONE = "/path/to/mxp"
 PROJECT = {
     "mxp-lsp.json": '{"include": ["inc"]}\n',
     "main.asm": "\t%INCLUDE <defs.inc>\n\t%INCLUDE <macros.inc>\n\tPRINT\t'hi'\n"
-                "\t%IF NEXT EQ\n\t%ENDIF\n\tEND\n",
+                "\t%IF NEXT EQ\n\t%ENDIF\nstart:\tnop\n\t%REPT\t2\n\tPRINT\t'r'\n\t%ENDREPT\n"
+                "\tjmp\tstart\n\tEND\n",
     "util.asm": "\t%INCLUDE <macros.inc>\n\tEND\n",
     "inc/macros.inc": "; messages\nPRINT\t%MACRO\tTEXT\n\t%LOCAL\tMSG\nMSG\tDB\tTEXT,13,10,'$'\n\t%ENDM\n",
     "inc/defs.inc": "; constants\nLIMIT\tEQU\t3\nNEXT\tEQU\tLIMIT+1\n",

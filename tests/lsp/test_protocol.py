@@ -410,7 +410,7 @@ class WatchedFiles(ServerTest):
         self.client.notify("workspace/didChangeWatchedFiles", {"changes": [{"uri": p.uri("defs.inc"), "type": 2}]})
         self.assertEqual(summary(self.client.diagnostics(p.uri("defs.inc"))), [(0, 1, "P2017", "Division by zero")])
         hover = self.request("textDocument/hover", p.at("main.asm", "SIZE"))
-        self.assertIn("`SIZE\tEQU\t10/0`", hover["contents"]["value"])
+        self.assertIn("'SIZE\tEQU\t10/0'", hover["contents"]["value"])
 
 
 if __name__ == "__main__":

@@ -4,6 +4,8 @@
 // take their relative names from.
 #include "lsp/workspace.h"
 
+#include "lsp/includer.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -94,7 +96,10 @@ class Transitions : public WorkspaceTest {
 
 TEST_F(Transitions, AnIncludeFileOpenedFirstGivesUpItsRunToTheSourceThatReadsIt) {
   play({
-      {"include opened first: run on its own", [](auto& t) { t.open("inc.asm", INC); }, {"inc.asm"}, 1},
+      {"include opened first: the source on disk that includes it runs",
+       [](auto& t) { t.open("inc.asm", INC); },
+       {"main.asm"},
+       1},
       {"main opened second: one run reads both", [](auto& t) { t.open("main.asm", MAIN); }, {"main.asm"}, 1},
       {"include edited: the main runs again", [](auto& t) { t.edit("inc.asm", INC_EDITED); }, {"main.asm"}, 1},
       {"include removed from main: it runs on its own again",
@@ -105,8 +110,8 @@ TEST_F(Transitions, AnIncludeFileOpenedFirstGivesUpItsRunToTheSourceThatReadsIt)
       {"include edited: one run, not two", [](auto& t) { t.edit("inc.asm", INC); }, {"main.asm"}, 1},
       {"include closed: main reads it from disk", [](auto& t) { t.close("inc.asm"); }, {"main.asm"}, 1},
       {"include opened again", [](auto& t) { t.open("inc.asm", INC); }, {"main.asm"}, 1},
-      {"main closed: the include runs on its own", [](auto& t) { t.close("main.asm"); }, {"inc.asm"}, 1},
-      {"nothing changed: nothing runs", [](auto&) {}, {"inc.asm"}, 0},
+      {"main closed: the source on disk reads the include", [](auto& t) { t.close("main.asm"); }, {"main.asm"}, 1},
+      {"nothing changed: nothing runs", [](auto&) {}, {"main.asm"}, 0},
       {"include closed: no run", [](auto& t) { t.close("inc.asm"); }, {}, 0},
   });
 }
@@ -115,8 +120,28 @@ TEST_F(Transitions, AnIncludeFileOpenedSecondNeverRunsOnItsOwn) {
   play({
       {"main opened", [](auto& t) { t.open("main.asm", MAIN); }, {"main.asm"}, 1},
       {"include opened second", [](auto& t) { t.open("inc.asm", INC); }, {"main.asm"}, 1},
-      {"main closed", [](auto& t) { t.close("main.asm"); }, {"inc.asm"}, 1},
+      {"main closed: it runs from disk", [](auto& t) { t.close("main.asm"); }, {"main.asm"}, 1},
   });
+}
+
+TEST_F(Transitions, AnIncludeFileNoSourceIncludesRunsOnItsOwn) {
+  write("lone.inc", INC);
+  write("other.asm", "\t%INCLUDE 'lone.incx'\n\t%INCLUDE <lone>\n\tEND\n");
+  play({
+      {"opened: no source names it", [](auto& t) { t.open("lone.inc", INC); }, {"lone.inc"}, 1},
+      {"closed", [](auto& t) { t.close("lone.inc"); }, {}, 0},
+  });
+}
+
+TEST_F(Transitions, AnIncludeFileIsFoundByEveryFormOfItsName) {
+  const char* includes[] = {"\t%include\t'sub/INC.ASM'\n", "\t%INCLUDE <inc.asm> ; the list\n",
+                            "\t%INCLUDE \"inc.asm\"\n"};
+  for (const char* line : includes) {
+    fs::create_directories(dir_ / "src");
+    fs::remove(path("main.asm"));
+    write("src/prog.asm", std::string(line) + "\tEND\n");
+    EXPECT_EQ(find_includer(dir_.string(), path("inc.asm")), path("src/prog.asm")) << line;
+  }
 }
 
 TEST_F(Transitions, AConfiguredSourceReadsTheIncludeFileFromTheStart) {
