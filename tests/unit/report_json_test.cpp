@@ -50,9 +50,16 @@ struct ReportJsonRun : ::testing::Test {
     in.args = std::move(args);
     in.documents = {{(dir.path() / "main.asm").string(), source}};
     std::string json = report_json(analyze(in));
-    const std::string folder = dir.path().string();
-    for (size_t at = json.find(folder); at != std::string::npos; at = json.find(folder, at))
+    // As JSON writes it: a Windows path's backslashes doubled.
+    std::string folder;
+    for (char c : dir.path().string()) {
+      folder += c;
+      if (c == '\\') folder += c;
+    }
+    for (size_t at = json.find(folder); at != std::string::npos; at = json.find(folder, at)) {
       json.replace(at, folder.size(), "DIR");
+      if (json.compare(at + 3, 2, "\\\\") == 0) json.replace(at + 3, 2, "/");
+    }
     return json;
   }
 };
