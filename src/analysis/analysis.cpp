@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "analysis/labels.h"
 #include "input/documents.h"
@@ -249,14 +250,17 @@ class Collector final : public RunObserver {
         a_.lines[n - 1].expansion = static_cast<int>(i);
     }
     for (const auto& [index, offset] : written_) a_.diagnostics[index].output_line = line_at(offset);
-    std::vector<LabelMention> defs, uses;
-    labels_.finish(defs, uses);
+    std::vector<LabelMention> defs, uses, symbol_uses;
+    std::unordered_set<std::string> symbols;
+    for (const ObservedSymbol& s : a_.symbols) symbols.insert(s.name);
+    labels_.finish(defs, uses, symbols, symbol_uses);
     auto place = [this](const LabelMention& m) {
       return ObservedLabel{m.name, {m.file < a_.files.size() ? a_.files[m.file].host : "", m.line}, m.column,
                            m.length};
     };
     for (const LabelMention& m : defs) a_.labels.push_back(place(m));
     for (const LabelMention& m : uses) a_.label_uses.push_back(place(m));
+    for (const LabelMention& m : symbol_uses) a_.operand_uses.push_back(place(m));
   }
 
  private:

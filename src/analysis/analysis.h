@@ -144,6 +144,9 @@ struct Analysis {
   std::vector<ObservedSymbol> symbols;        // every definition, in order: the value in force is the last before a line
   std::vector<ObservedUse> uses;
   std::vector<ObservedLabel> labels, label_uses;
+  // Symbols named in the operand fields of the lines the run wrote (an
+  // instruction's operand, which mxp itself never reads).
+  std::vector<ObservedLabel> operand_uses;
   std::vector<ObservedSkip> skipped;
   std::vector<LineOrigin> lines;  // one per line of the expansion file
   std::optional<Place> end;       // the END that ended the run

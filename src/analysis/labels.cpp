@@ -61,11 +61,14 @@ void LabelScan::line(const uint8_t* text, uint32_t file, uint32_t line) {
   }
 }
 
-void LabelScan::finish(std::vector<LabelMention>& definitions, std::vector<LabelMention>& uses) {
+void LabelScan::finish(std::vector<LabelMention>& definitions, std::vector<LabelMention>& uses,
+                       const std::unordered_set<std::string>& symbols, std::vector<LabelMention>& symbol_uses) {
   std::unordered_set<std::string> defined;
   for (const LabelMention& d : defs_) defined.insert(d.name);
-  for (LabelMention& n : names_)
+  for (LabelMention& n : names_) {
     if (defined.count(n.name)) uses.push_back(std::move(n));
+    else if (symbols.count(n.name)) symbol_uses.push_back(std::move(n));
+  }
   definitions = std::move(defs_);
   names_.clear();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace mxp {
@@ -23,8 +24,10 @@ class LabelScan {
   // A file line (ending with a line feed) that the run processed as a
   // statement or wrote as it stands.
   void line(const uint8_t* text, uint32_t file, uint32_t line);
-  // The definitions, and the uses of names defined, in the order seen.
-  void finish(std::vector<LabelMention>& definitions, std::vector<LabelMention>& uses);
+  // The definitions, the uses of names defined, and the names among
+  // `symbols` (upper-cased) that operands name, in the order seen.
+  void finish(std::vector<LabelMention>& definitions, std::vector<LabelMention>& uses,
+              const std::unordered_set<std::string>& symbols, std::vector<LabelMention>& symbol_uses);
 
  private:
   std::vector<LabelMention> defs_, names_;

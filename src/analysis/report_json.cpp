@@ -149,6 +149,7 @@ class ReportWriter {
     list("uses", a_.uses, [this](const ObservedUse& u) { use(u); });
     list("labels", a_.labels, [this](const ObservedLabel& l) { label(l); });
     list("label_uses", a_.label_uses, [this](const ObservedLabel& l) { label(l); });
+    list("operand_uses", a_.operand_uses, [this](const ObservedLabel& l) { label(l); });
     list("skipped", a_.skipped, [this](const ObservedSkip& s) { skip(s); });
     list("diagnostics", a_.diagnostics, [this](const ReportedDiagnostic& d) { diagnostic(d); });
     lines();
@@ -374,7 +375,7 @@ class ReportWriter {
   // About the report's size, so that it is written without copies.
   size_t size_guess() const {
     size_t records = a_.files.size() + a_.missing.size() + a_.macros.size() + a_.expansions.size() + a_.blocks.size() +
-                     a_.symbols.size() + a_.uses.size() + a_.labels.size() + a_.label_uses.size() +
+                     a_.symbols.size() + a_.uses.size() + a_.labels.size() + a_.label_uses.size() + a_.operand_uses.size() +
                      a_.skipped.size() + a_.diagnostics.size();
     return RECORD_BYTES * records + LINE_BYTES * a_.lines.size();
   }

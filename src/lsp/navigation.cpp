@@ -1,7 +1,9 @@
 // Go to definition, references and document highlight: from the run's
 // account of definitions and uses (macros, symbols, labels); formal and
 // local names and %FOR variables from the lines of their macro or block.
+#include <algorithm>
 #include <set>
+#include <tuple>
 
 #include "lsp/features.h"
 #include "lsp/option_origin.h"
@@ -88,7 +90,14 @@ class Occurrences {
       }
     }
   }
-  std::vector<Occurrence> take() { return std::move(out_); }
+  // In the order of the files and their lines.
+  std::vector<Occurrence> take() {
+    std::stable_sort(out_.begin(), out_.end(), [](const Occurrence& a, const Occurrence& b) {
+      return std::tie(a.at.path, a.at.range.start.line, a.at.range.start.column) <
+             std::tie(b.at.path, b.at.range.start.line, b.at.range.start.column);
+    });
+    return std::move(out_);
+  }
 
  private:
   Context& cx_;
@@ -116,6 +125,8 @@ std::vector<Occurrence> occurrences(Context& cx, const Cursor& c, const Target& 
         if (u.in_expansion) o.add(u.source, t.key, false);
         else o.add(u.at, t.key, false, size_t{u.column});
       }
+      for (const ObservedLabel& l : a.operand_uses)
+        if (l.name == t.key && (!only || l.at.file == *only)) o.push(label_location(l), false);
       break;
     case Target::LABEL:
       for (const ObservedLabel& l : a.labels)

@@ -97,15 +97,14 @@ class Navigation(ServerTest):
         self.assertEqual(sorted(where(r) for r in refs), [("macros.inc", 1, 0, 5), ("main.asm", 6, 1, 6)])
         refs = self.request("textDocument/references",
                             dict(p.at("main.asm", "COUNT", 1), context={"includeDeclaration": False}))
-        # Uses are the run's: names in mxp's own expressions (an
-        # instruction's operand is the assembler's, read by no one here).
-        self.assertEqual([where(r)[1] for r in refs], [3, 7])
+        # Names in mxp's own expressions, and in an instruction's operand.
+        self.assertEqual([where(r)[1] for r in refs], [3, 4, 7])
 
     def test_highlight_tells_definitions_from_uses(self):
         got = self.request("textDocument/documentHighlight", self.project.at("main.asm", "LIMIT", 1))
-        self.assertEqual([(line_of(h), h["kind"]) for h in got], [(3, 3), (12, 3)])
+        self.assertEqual([(line_of(h), h["kind"]) for h in got], [(3, 3), (5, 2), (12, 3), (13, 2)])
         got = self.request("textDocument/documentHighlight", self.project.at("main.asm", "COUNT", 1))
-        self.assertEqual([(line_of(h), h["kind"]) for h in got], [(2, 3), (3, 2), (7, 2)])
+        self.assertEqual([(line_of(h), h["kind"]) for h in got], [(2, 3), (3, 2), (4, 2), (7, 2)])
 
 
 class Hover(ServerTest):

@@ -102,6 +102,7 @@ TEST_F(ReportJsonRun, ASmallRunReportsEveryField) {
       R"("uses":[{"name":"N","at":{"file":0,"line":11},"source":{"file":0,"line":11},"column":5,"in_expansion":false}],)"
       R"("labels":[{"name":"START","at":{"file":0,"line":4},"column":0,"length":5}],)"
       R"("label_uses":[{"name":"START","at":{"file":0,"line":10},"column":5,"length":5}],)"
+      R"("operand_uses":[],)"
       R"("skipped":[{"file":0,"first":12,"last":12}],)"
       R"("diagnostics":[{"code":2017,"severity":"error","message":"Division by zero","reported":{"file":0,"line":9},)"
       R"("raised":{"file":0,"line":9},"body":null,"opened":null,"output_line":0,"hidden":true,"fatal":false},)"

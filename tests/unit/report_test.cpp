@@ -182,17 +182,22 @@ TEST_F(ReportTest, LabelsAreDefinedInColumnOneAndUsedInOperands) {
       "\tjmp\tstart ; start again", // 5
       "hello\tDB\t'start', 0",     // 6
       "\tPRINT\thello",            // 7
-      "X\tEQU\t5",                 // 8
+      "X\tEQU\t5",                 // 8 (a symbol, named by an operand below)
       "\t%IF 0",                   // 9
       "skipped:\tjmp\tstart",      // 10
       "\t%ENDIF",                  // 11
-      "\tEND\tstart",              // 12
+      "\tmov\tax, X+1",            // 12
+      "\tEND\tstart",              // 13
   }));
   std::vector<std::pair<std::string, uint32_t>> defs, uses;
   for (const ObservedLabel& l : a.labels) defs.emplace_back(l.name, l.at.line);
   for (const ObservedLabel& l : a.label_uses) uses.emplace_back(l.name, l.at.line);
   EXPECT_EQ(defs, (std::vector<std::pair<std::string, uint32_t>>{{"START", 4}, {"HELLO", 6}}));
-  EXPECT_EQ(uses, (std::vector<std::pair<std::string, uint32_t>>{{"START", 5}, {"HELLO", 7}, {"START", 12}}));
+  EXPECT_EQ(uses, (std::vector<std::pair<std::string, uint32_t>>{{"START", 5}, {"HELLO", 7}, {"START", 13}}));
+  ASSERT_EQ(a.operand_uses.size(), 1u) << "the symbol in an instruction's operand";
+  EXPECT_EQ(a.operand_uses[0].name, "X");
+  EXPECT_EQ(a.operand_uses[0].at.line, 12u);
+  EXPECT_EQ(a.operand_uses[0].column, 9u);
   ASSERT_FALSE(a.label_uses.empty());
   EXPECT_EQ(a.label_uses[0].column, 5u);
   EXPECT_EQ(a.label_uses[0].length, 5u);
