@@ -54,7 +54,9 @@ import sys
 import tempfile
 import zlib
 
-TIMEOUT_SECONDS = 20
+# A run that hangs fails; the bound leaves room for a sanitizer build on a
+# loaded machine, where the largest cases take ten times their usual time.
+TIMEOUT_SECONDS = 60
 KNOWN_KEYS = {"name", "files", "args", "env", "outputs", "stdout", "stderr",
               "status", "stdout_to", "stderr_to", "note", "posix_only", "windows_only"}
 STREAMS = ("stdout", "stderr")
