@@ -2,14 +2,18 @@
 // of them on the right, its diagnostics below, all updated as one types.
 
 import {
-  createView, cursorLine, diagnosticMarks, goToLine, mappedMarks, markedState, revealLine, sourceState, viewerState,
+  createView, cursorLine, diagnosticMarks, goToLine, mappedMarks, markedState, renamed, revealLine, showText, sourceState,
+  viewerState,
 } from './editors.mjs';
 import {DEFAULT_STATE, FILES_MAX, fileNameProblem, newFileName, optionWords} from './state.mjs';
 import {fileNamed, parseDiagnostics, runOutcome} from './diagnostics.mjs';
 import {keepWorkOf, openLink, replaceWork, save, scheduleSave, share, storageIsFull, storedWork, workSize} from './keeping.mjs';
-import {notice, setStatus} from './notice.mjs';
+import {notice, setStatus, setUpdating} from './notice.mjs';
 import {linesFrom} from './linemap.mjs';
 import {RunClient} from './run_client.mjs';
+import {renderTabs} from './tabs.mjs';
+import {keepUpToDate} from './updates.mjs';
+import {initViews, setProblemCount, showSourceIfNarrow} from './views.mjs';
 import examples from 'mxp:examples';
 
 // The playground's bounds on a run: it stops there like a fatal error.
@@ -17,28 +21,42 @@ const LIMITS = {maxLines: 1000000, maxOutput: 4 * 1024 * 1024};
 // Larger work is run after a pause in typing, not at every key.
 const LARGE_WORK_CHARS = 256 * 1024;
 const LARGE_WORK_DELAY_MS = 300;
+// A result this late is announced as on its way, not before: most come
+// sooner, and the status would flicker.
+const UPDATING_AFTER_MS = 150;
 // Marking more lines of the expansion than this costs the page seconds.
 const MARKED_LINES_MAX = 10000;
+// The moments the browser test and the benchmark read, the newest kept.
+const TIMINGS_KEPT = 500;
 const CONSOLE = '';  // the output tab of the console text
 
 const $ = (id) => document.getElementById(id);
 const decoder = new TextDecoder();
-const client = new RunClient({ready: () => setStatus('Module ready.'), result: onResult, marked: onMarked, failed: onFailed});
+const client = new RunClient({ready: () => {}, result: onResult, marked: onMarked, failed: onFailed});
 
 // The moments the browser test reads: the module compiled, the first
-// expansion shown.
-const timings = {moduleLoaded: null, firstExpansion: null};
+// expansion shown; each run asked for and each result painted.
+const timings = {moduleLoaded: null, firstExpansion: null, submitted: [], shown: []};
 
-let files = [];      // [{name, state}]; the first is the source mxp runs
-let active = 0;      // the file in the editor
+// The module compiles and the worker loads (index.html started it) while
+// the page sets itself up.
+const loaded = client.load('mxp_play.wasm', self.mxpWorker).then(() => {
+  timings.moduleLoaded = performance.now();
+});
+loaded.catch(() => {});  // start() reports it
+
+let files = [];       // [{name, state}]; the first is the source mxp runs
+let active = 0;       // the file in the editor
 let editor = null;
 let viewer = null;
-let lastId = 0;      // the newest run asked for
-let result = null;   // what the newest finished run gave
-let maps = null;     // the map of each output to its source lines (packMap)
-let shown = null;    // the output tab shown: a file's name or CONSOLE
-let lineMap = null;  // the map of the output shown, its paths as tab names
+let lastId = 0;       // the newest run asked for
+let result = null;    // what the newest finished run gave
+let maps = null;      // the map of each output to its source lines (packMap)
+let chosen = null;    // the output tab the user chose, if any
+let shown = null;     // the output tab shown: a file's name or CONSOLE
+let lineMap = null;   // the map of the output shown, its paths as tab names
 let runTimer = null;
+let updatingTimer = null;
 
 function names() {
   return files.map((f) => f.name);
@@ -48,11 +66,27 @@ function currentWork() {
   return {files: files.map((f) => ({name: f.name, text: f.state.doc.toString()})), options: $('options').value, include: $('include').value};
 }
 
+function note(list, entry) {
+  list.push(entry);
+  if (list.length > TIMINGS_KEPT) list.splice(0, list.length - TIMINGS_KEPT);
+}
+
+// Calls fn once the browser has painted what was done before.
+function afterPaint(fn) {
+  requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = fn;
+    channel.port2.postMessage(null);
+  });
+}
+
 // ---- Files and tabs
+
+const sourceLabel = (name) => `Source: ${name}`;
 
 function makeFile(name, text) {
   const file = {name, state: null};
-  file.state = sourceState(text, (update) => onSourceUpdate(file, update));
+  file.state = sourceState(text, sourceLabel(name), (update) => onSourceUpdate(file, update));
   return file;
 }
 
@@ -60,6 +94,7 @@ function loadWork(work) {
   files = work.files.map((f) => makeFile(f.name, f.text));
   $('options').value = work.options;
   $('include').value = work.include;
+  $('examples').value = '';
   active = 0;
   editor.setState(files[0].state);
   renderFileTabs();
@@ -73,46 +108,57 @@ function selectFile(i) {
   showMappedFromSource();
 }
 
-function renderFileTabs() {
-  const bar = $('file-tabs');
-  bar.replaceChildren();
-  files.forEach((file, i) => {
-    const tab = document.createElement('div');
-    tab.className = 'tab' + (i === active ? ' active' : '');
-    const label = document.createElement('button');
-    label.className = 'tab-name';
-    label.textContent = file.name;
-    label.title = (i === 0 ? 'The source that mxp runs. ' : 'A file for %INCLUDE. ') + 'Double-click to rename.';
-    label.onclick = () => selectFile(i);
-    label.ondblclick = () => startRename(i);
-    tab.append(label);
-    if (files.length > 1) {
-      const remove = document.createElement('button');
-      remove.className = 'tab-delete';
-      remove.textContent = '×';
-      remove.title = `Delete ${file.name}`;
-      remove.onclick = () => deleteFile(i);
-      tab.append(remove);
-    }
-    bar.append(tab);
-  });
-  const add = document.createElement('button');
-  add.id = 'add-file';
-  add.textContent = '+';
-  add.title = 'Add a file to include';
-  add.onclick = addFile;
-  bar.append(add);
+function renameFile(i, name) {
+  files[i].name = name;
+  if (i === active) editor.dispatch(renamed(sourceLabel(name)));
+  else files[i].state = files[i].state.update(renamed(sourceLabel(name))).state;
 }
 
-function startRename(i) {
-  const tab = $('file-tabs').children[i];
+function focusFileTab(i) {
+  const tab = $('file-tabs').querySelectorAll('[role=tab]')[i];
+  if (tab) tab.focus();
+}
+
+function renderFileTabs() {
+  renderTabs($('file-tabs'), files.map((file, i) => {
+    const removable = files.length > 1;
+    let extra = null;
+    if (removable) {
+      // For the mouse; the keyboard has Delete on the tab.
+      extra = document.createElement('span');
+      extra.className = 'tab-delete';
+      extra.textContent = '×';
+      extra.title = `Delete ${file.name}`;
+      extra.setAttribute('aria-hidden', 'true');
+      extra.onclick = () => deleteFile(i);
+    }
+    return {
+      text: file.name,
+      selected: i === active,
+      panel: 'source',
+      title: (i === 0 ? 'The source that mxp runs. ' : 'A file for %INCLUDE. ') +
+             'F2 or a double-click renames it' + (removable ? '; Delete removes it.' : '.'),
+      onSelect: () => selectFile(i),
+      keys: removable ? {F2: () => startRename(i), Delete: () => deleteFile(i)} : {F2: () => startRename(i)},
+      extra,
+    };
+  }));
+  $('file-tabs').querySelectorAll('[role=tab]').forEach((tab, i) => {
+    tab.ondblclick = () => startRename(i);
+  });
+}
+
+// Names file i in a field in place of its tab. Enter keeps the field open
+// on a name that cannot be; leaving it keeps the old name then. Focus goes
+// to then ('tab' or 'editor') once named.
+function startRename(i, then = 'tab') {
+  const holder = $('file-tabs').children[i];
   const input = document.createElement('input');
   input.className = 'tab-rename';
   input.value = files[i].name;
   input.spellcheck = false;
+  input.setAttribute('aria-label', `New name of ${files[i].name}`);
   let done = false;
-  // Enter keeps the field open on a name that cannot be; leaving it
-  // keeps the old name then.
   const finish = (commit, insist) => {
     if (done) return;
     const name = input.value.trim();
@@ -121,7 +167,7 @@ function startRename(i) {
       if (problem) notice(problem);
       if (problem && insist) return;
       if (!problem) {
-        files[i].name = name;
+        renameFile(i, name);
         changed();
       }
     }
@@ -129,11 +175,15 @@ function startRename(i) {
     renderFileTabs();
   };
   input.onkeydown = (event) => {
-    if (event.key === 'Enter') finish(true, true);
-    if (event.key === 'Escape') finish(false);
+    if (event.key !== 'Enter' && event.key !== 'Escape') return;
+    event.preventDefault();
+    finish(event.key === 'Enter', true);
+    if (!done) return;
+    if (then === 'editor') editor.focus();
+    else focusFileTab(i);
   };
   input.onblur = () => finish(true, false);
-  tab.replaceChildren(input);
+  holder.replaceChildren(input);
   input.focus();
   input.select();
 }
@@ -146,7 +196,7 @@ function addFile() {
   files.push(makeFile(newFileName(names()), ''));
   selectFile(files.length - 1);
   changed();
-  startRename(files.length - 1);
+  startRename(files.length - 1, 'editor');
 }
 
 function deleteFile(i) {
@@ -188,10 +238,20 @@ function run(work = currentWork()) {
     include: include === '' ? null : include,
     limits: LIMITS,
   });
+  note(timings.submitted, {id: lastId, at: performance.now()});
+  if (updatingTimer === null && result) {
+    updatingTimer = setTimeout(() => {
+      setUpdating();
+      $('output').classList.add('stale');
+    }, UPDATING_AFTER_MS);
+  }
 }
 
 function onResult(msg) {
   if (msg.id !== lastId) return;
+  clearTimeout(updatingTimer);
+  updatingTimer = null;
+  $('output').classList.remove('stale');
   const stderr = decoder.decode(msg.stderr);
   result = {
     status: msg.status,
@@ -204,12 +264,14 @@ function onResult(msg) {
   maps = null;
   lineMap = null;
   const outcome = runOutcome(result, LIMITS);
-  setStatus(`${outcome.text} ${msg.ms.toFixed(1)} ms.`, outcome.kind);
+  setStatus(`${outcome.text} ${msg.ms.toFixed(1)} ms.`, outcome.kind, outcome.text);
   renderOutputTabs();
   showOutput();
   renderDiagnostics();
   markDiagnostics();
   if (timings.firstExpansion === null) timings.firstExpansion = performance.now();
+  const id = msg.id;
+  afterPaint(() => note(timings.shown, {id, at: performance.now()}));
 }
 
 function onMarked(msg) {
@@ -220,7 +282,7 @@ function onMarked(msg) {
 }
 
 // The worker was ended (a run too long) or failed; a new one is starting,
-// and its "ready" takes the status line, so the notice keeps the reason.
+// so the notice keeps the reason.
 function onFailed(text) {
   setStatus(text, 'bound');
   notice(text);
@@ -228,26 +290,30 @@ function onFailed(text) {
 
 // ---- The output side
 
-function renderOutputTabs() {
+// The tab the user chose while it exists (the console always does), else
+// the expansion file, else the first file written, else the console.
+function outputToShow() {
+  if (chosen === CONSOLE || result.outputs.has(chosen)) return chosen;
   const outputs = [...result.outputs.keys()];
-  if (shown === null || (shown !== CONSOLE && !result.outputs.has(shown))) {
-    shown = outputs.find((n) => /\.mxp$/i.test(n)) ?? outputs[0] ?? CONSOLE;
-  }
-  const bar = $('output-tabs');
-  bar.replaceChildren();
-  for (const name of [...outputs, CONSOLE]) {
-    const tab = document.createElement('button');
-    tab.className = 'tab tab-name' + (name === shown ? ' active' : '');
-    tab.textContent = name === CONSOLE ? 'Console' : name;
-    tab.onclick = () => {
-      shown = name;
-      renderOutputTabs();
-      showOutput();
-      computeLineMap();
-      showMappedFromSource();
-    };
-    bar.append(tab);
-  }
+  return outputs.find((n) => /\.mxp$/i.test(n)) ?? outputs[0] ?? CONSOLE;
+}
+
+function chooseOutput(name) {
+  chosen = name;
+  renderOutputTabs();
+  showOutput();
+  computeLineMap();
+  showMappedFromSource();
+}
+
+function renderOutputTabs() {
+  shown = outputToShow();
+  renderTabs($('output-tabs'), [...result.outputs.keys(), CONSOLE].map((name) => ({
+    text: name === CONSOLE ? 'Console' : name,
+    selected: name === shown,
+    panel: 'output',
+    onSelect: () => chooseOutput(name),
+  })));
 }
 
 function consoleText() {
@@ -258,14 +324,16 @@ function consoleText() {
   return parts.join('');
 }
 
-// Shows the chosen output, keeping the cursor's line and the scroll.
+// Shows the chosen output as a change of what the viewer shows, which
+// keeps its scroll and cursor.
+let viewerName = null;
 function showOutput() {
-  const text = shown === CONSOLE ? consoleText() : result.outputs.get(shown).replace(/\r\n/g, '\n');
-  const scroll = viewer.scrollDOM.scrollTop;
-  const line = cursorLine(viewer.state);
-  viewer.setState(viewerState(text, onViewerUpdate));
-  if (line <= viewer.state.doc.lines) viewer.dispatch({selection: {anchor: viewer.state.doc.line(line).from}});
-  viewer.scrollDOM.scrollTop = scroll;
+  const name = shown === CONSOLE ? 'Console' : `Output: ${shown}`;
+  if (name !== viewerName) {
+    viewerName = name;
+    viewer.dispatch(renamed(name));
+  }
+  showText(viewer, shown === CONSOLE ? consoleText() : result.outputs.get(shown).replace(/\r\n/g, '\n'));
 }
 
 function computeLineMap() {
@@ -336,6 +404,7 @@ function onViewerUpdate(update) {
 function goToDiagnostic(d) {
   const i = files.findIndex((f) => f.name === fileNamed(d.file, names()));
   selectFile(i);
+  showSourceIfNarrow();
   goToLine(editor, d.line);
   editor.focus();
 }
@@ -347,12 +416,14 @@ function renderDiagnostics() {
     const item = document.createElement('li');
     item.className = d.severity;
     const button = document.createElement('button');
+    button.type = 'button';
     button.textContent = d.text;
     if (fileNamed(d.file, names()) !== null && d.line > 0) button.onclick = () => goToDiagnostic(d);
     else button.disabled = true;
     item.append(button);
     list.append(item);
   }
+  setProblemCount(result.diagnostics.length);
 }
 
 function markDiagnostics() {
@@ -367,6 +438,7 @@ function markDiagnostics() {
 
 // ---- Examples
 
+// The menu keeps showing the example loaded, until other work replaces it.
 function fillExamples() {
   const menu = $('examples');
   examples.forEach((example, i) => {
@@ -377,8 +449,10 @@ function fillExamples() {
   });
   menu.onchange = () => {
     const example = examples[Number(menu.value)];
-    menu.value = '';
-    if (example) replaceWork({files: example.files, options: example.options, include: example.include}, `Example: ${example.title}.`);
+    if (!example) return;
+    const choice = menu.value;
+    replaceWork({files: example.files, options: example.options, include: example.include}, `Example: ${example.title}.`);
+    menu.value = choice;
   };
 }
 
@@ -386,12 +460,18 @@ function fillExamples() {
 
 async function start() {
   keepWorkOf({currentWork, loadWork, changed});
-  editor = createView($('source'), sourceState('', () => {}));
-  viewer = createView($('output'), viewerState('', onViewerUpdate));
+  editor = createView($('source'), sourceState('', sourceLabel(''), () => {}));
+  viewer = createView($('output'), viewerState('', 'Output', onViewerUpdate));
+  editor.contentDOM.setAttribute('aria-describedby', 'editor-hint');
+  initViews(() => {
+    editor.requestMeasure();
+    viewer.requestMeasure();
+  });
   fillExamples();
   $('options').oninput = changed;
   $('include').oninput = changed;
   $('share').onclick = share;
+  $('add-file').onclick = addFile;
   $('notice-close').onclick = () => {
     $('notice').hidden = true;
   };
@@ -408,12 +488,9 @@ async function start() {
   loadWork(stored ?? DEFAULT_STATE);
   await openLink(stored);
   setStatus('Loading the module…');
-  await client.load('mxp_play.wasm');
-  timings.moduleLoaded = performance.now();
+  await loaded;
   run();
-  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
-  }
+  keepUpToDate({save, storageIsFull});
 }
 
 // What the browser test reads.

@@ -7,6 +7,8 @@
 export const SUPERSEDE_AFTER_MS = 200;
 // No run within the playground's bounds takes this long on a plain machine.
 export const RUN_TIME_MAX_MS = 10000;
+// The worker's script holds the module's glue and runner too: one request.
+const WORKER_URL = 'worker.js';
 
 export class RunClient {
   // handlers: {ready(), result(msg), marked(msg), failed(text)}; now() the
@@ -21,10 +23,14 @@ export class RunClient {
     this.next = null;  // the job that waits
     this.lastId = 0;
     this.watchdog = null;
+    this.early = null;  // a worker started before the module was compiled
   }
 
-  // Compiles the module and starts a worker; resolves once it is compiled.
-  async load(wasmUrl) {
+  // Compiles the module and starts a worker (early, when the page started
+  // one already); resolves once it is compiled. The worker's script loads
+  // meanwhile.
+  async load(wasmUrl, early = null) {
+    this.early = early || new Worker(WORKER_URL);
     const response = fetch(wasmUrl);
     let wasm;
     try {
@@ -44,7 +50,8 @@ export class RunClient {
 
   spawn() {
     this.ready = false;
-    this.worker = new Worker('worker.js');
+    this.worker = this.early || new Worker(WORKER_URL);
+    this.early = null;
     this.worker.onmessage = (event) => this.receive(event.data);
     this.worker.onerror = (event) => this.fail(`The module's worker failed: ${event.message || 'no reason given'}.`);
     this.worker.postMessage({type: 'init', wasm: this.wasm});

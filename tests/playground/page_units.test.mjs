@@ -11,6 +11,8 @@ import {linesFrom, mapLines, packMap, splitLines} from '../../playground/src/lin
 import {RunClient, SUPERSEDE_AFTER_MS} from '../../playground/src/run_client.mjs';
 import {LINK_PREFIX, decodeState, encodeState} from '../../playground/src/share.mjs';
 import {DEFAULT_STATE, FILES_MAX, checkedState, fileNameProblem, newFileName, optionWords} from '../../playground/src/state.mjs';
+import {commonEnd, commonStart} from '../../playground/src/text_diff.mjs';
+import {lineBreak} from '../../playground/src/typing.mjs';
 
 test('file names: a new or renamed file is refused for a clash or a name no path can have', () => {
   const others = ['prog.asm', 'inc/defs.inc'];
@@ -33,6 +35,40 @@ test('file names: a new or renamed file is refused for a clash or a name no path
 test('file names: a new file takes the first free name, case-blind', () => {
   assert.equal(newFileName(['prog.asm']), 'new1.inc');
   assert.equal(newFileName(['prog.asm', 'NEW1.INC', 'new2.inc']), 'new3.inc');
+});
+
+test('typing: Enter starts the next line at column 1, or at the first tab stop under an indented line', () => {
+  const cases = [
+    ['', {keep: 0, indent: ''}],
+    ['START:', {keep: 6, indent: ''}],
+    ['SWAP\t%MACRO\tA, B', {keep: 16, indent: ''}],
+    ['\tpush\tA', {keep: 7, indent: '\t'}],
+    ['\t\t\tpush\tA', {keep: 9, indent: '\t'}],
+    ['    mov ax, 1', {keep: 13, indent: '\t'}],
+    // A line of blanks alone is emptied: what follows starts at column 1.
+    ['\t', {keep: 0, indent: ''}],
+    [' \t ', {keep: 0, indent: ''}],
+  ];
+  for (const [before, expected] of cases) assert.deepEqual(lineBreak(before), expected, JSON.stringify(before));
+});
+
+test('text diff: the part that changes is found, across blocks, whatever repeats', () => {
+  const long = 'line\tdb 1\n'.repeat(2000);  // several blocks
+  const cases = [
+    ['abc', 'abc', 3, 0],
+    ['', 'abc', 0, 0],
+    ['abc', 'abXc', 2, 1],
+    ['aaa', 'aa', 2, 0],  // the end never overlaps the start
+    [long, long.slice(0, 9000) + 'X' + long.slice(9000), 9000, long.length - 9000],
+    [long + 'tail', 'head' + long + 'tail', 0, long.length + 4],
+    [long, long.slice(0, 4096) + long.slice(4097), 4096, long.length - 4097],
+  ];
+  for (const [a, b, start, end] of cases) {
+    assert.equal(commonStart(a, b), start, `start of ${a.length} / ${b.length}`);
+    assert.equal(commonEnd(a, b, start), end, `end of ${a.length} / ${b.length}`);
+    // Replacing the middle of a with the middle of b gives b.
+    assert.equal(a.slice(0, start) + b.slice(start, b.length - end) + a.slice(a.length - end), b);
+  }
 });
 
 test('option words: split at blanks, a quoted word keeps its blanks', () => {
