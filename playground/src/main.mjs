@@ -226,8 +226,9 @@ function changed() {
   $('link').hidden = true;
   clearTimeout(runTimer);
   const work = currentWork();
-  runTimer = setTimeout(() => run(work), workSize(work) > LARGE_WORK_CHARS ? LARGE_WORK_DELAY_MS : 0);
-  scheduleSave();
+  const size = workSize(work);
+  runTimer = setTimeout(() => run(work), size > LARGE_WORK_CHARS ? LARGE_WORK_DELAY_MS : 0);
+  scheduleSave(size);
 }
 
 function run(work = currentWork()) {
@@ -278,6 +279,7 @@ function onMarked(msg) {
   if (msg.id !== lastId || !result) return;
   maps = new Map(msg.maps);
   computeLineMap();
+  mappedIn(editor, []);
   showMappedFromSource();
 }
 
@@ -383,8 +385,9 @@ function showMappedFromOutput(line) {
 function onSourceUpdate(file, update) {
   file.state = update.state;
   if (update.docChanged) changed();
-  // The marks of the other side change after this update.
-  if (update.selectionSet || update.docChanged) {
+  // The marks of the other side change after this update; a change of the
+  // text has them marked again by the run it makes.
+  if (update.selectionSet && !update.docChanged) {
     queueMicrotask(() => {
       if (files[active] !== file) return;
       mappedIn(editor, []);

@@ -1,9 +1,11 @@
 // The page's side of the worker: the latest job wins. A job sent while a
-// run is busy waits for it, unless that run is taking long, when the worker
-// is ended and a new one takes the job; a run that passes RUN_TIME_MAX_MS
-// is ended too. The module is compiled once, so a new worker starts at once.
+// run is busy waits for it, unless that run is taking long and has given
+// no result yet, when the worker is ended and a new one takes the job (the
+// line map that follows a result ends soon, sooner than a new worker
+// starts); a run that passes RUN_TIME_MAX_MS is ended too. The module is
+// compiled once, so a new worker needs no compiling.
 
-// A run this old gives way to a newer job.
+// A run this old, without its result, gives way to a newer job.
 export const SUPERSEDE_AFTER_MS = 200;
 // No run within the playground's bounds takes this long on a plain machine.
 export const RUN_TIME_MAX_MS = 10000;
@@ -19,7 +21,7 @@ export class RunClient {
     this.wasm = null;
     this.worker = null;
     this.ready = false;
-    this.busy = null;  // {id, since} of the run in the worker
+    this.busy = null;  // {id, since, shown} of the run in the worker; shown once its result came
     this.next = null;  // the job that waits
     this.lastId = 0;
     this.watchdog = null;
@@ -78,7 +80,9 @@ export class RunClient {
   submit(job) {
     const id = ++this.lastId;
     this.next = {...job, id};
-    if (this.busy && this.now() - this.busy.since > SUPERSEDE_AFTER_MS) this.restart();
+    // A run whose result came is only mapping its lines, which ends soon:
+    // a new worker would take longer to start.
+    if (this.busy && !this.busy.shown && this.now() - this.busy.since > SUPERSEDE_AFTER_MS) this.restart();
     this.pump();
     return id;
   }
@@ -99,7 +103,7 @@ export class RunClient {
       this.ready = true;
       this.handlers.ready();
     } else if (msg.type === 'result') {
-      // Its twin for nasm follows, as fast: a newer job waits for it.
+      if (this.busy && this.busy.id === msg.id) this.busy.shown = true;
       this.handlers.result(msg);
     } else if (msg.type === 'marked') {
       clearTimeout(this.watchdog);

@@ -269,6 +269,19 @@ test('run client: a newer job ends a run that takes long, in a new worker', (t) 
   assert.deepEqual(worker(1).runs(), ['fixed']);
 });
 
+test('run client: a newer job waits for the line map of a run whose result came, however long', (t) => {
+  const {client, clock, job, worker} = clientWithFakes(t);
+  worker(0).answer({type: 'ready'});
+  const first = client.submit(job('large'));
+  worker(0).answer({type: 'result', id: first});
+  clock.now = SUPERSEDE_AFTER_MS * 3;
+  client.submit(job('typed'));
+  assert.ok(!worker(0).ended);
+  assert.equal(FakeWorker.made.length, 1);
+  worker(0).answer({type: 'marked', id: first, maps: []});
+  assert.deepEqual(worker(0).runs(), ['large', 'typed']);
+});
+
 test('run client: a module that fails is told and started again', (t) => {
   const {client, seen, job, worker} = clientWithFakes(t);
   worker(0).answer({type: 'ready'});
