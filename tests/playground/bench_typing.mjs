@@ -1,8 +1,9 @@
 // How fast the page answers typing, on sources of 1,000 and 20,000 lines:
 // for each keystroke, the time to the next paint (the key shown in the
-// editor) and to the paint of the first expansion that holds it, and the
-// page's long tasks (over 50 ms) while typing. Prints medians, 90th
-// percentiles and maxima. A benchmark, not a test: it fails nothing.
+// editor, by the browser's Event Timing) and to the paint of the first
+// expansion that holds it, and the page's long tasks (over 50 ms) while
+// typing. Prints medians, 90th percentiles and maxima. A benchmark, not a
+// test: it fails nothing.
 //
 // Usage: node bench_typing.mjs SITE_DIR NODE_MODULES [LINES...]
 
@@ -14,13 +15,14 @@ import {serve} from './static_server.mjs';
 const KEYS = 'abcdefghijklmnopqrstuvwxyz0123';
 const KEY_INTERVAL_MS = 120;
 const SETTLE_MS = 1500;
+const EVENT_TIMING_MIN_MS = 16;  // the least threshold the browser takes
 const SIZES = [1000, 20000];
 const MARK = '; typed here: ';
 
 // A source of about `lines` lines in groups of 14: a macro with a local
 // label, a macro with a %FOR, %IF/%ELSE and %REPT blocks, plain lines; a
 // comment line to type into before END.
-export function generatedSource(lines) {
+function generatedSource(lines) {
   const head = [
     'COPY\t%MACRO\tDST, SRC', '\t%LOCAL\tAGAIN', 'AGAIN:\tmov\tDST, SRC', '\tloop\tAGAIN', '\t%ENDM',
     'PUSHALL\t%MACRO\tREGS', '\t%FOR\tR IN REGS', '\tpush\tR', '\t%ENDFOR', '\t%ENDM',
@@ -39,24 +41,20 @@ export function generatedSource(lines) {
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
 const ms = (v) => (Number.isFinite(v) ? `${v.toFixed(0)} ms` : 'n/a');
 
-// Records, in the page, each keydown's time to the next paint and the
-// long tasks.
-function instrument() {
-  window.bench = {keys: [], longTasks: []};
-  document.addEventListener('keydown', (event) => {
-    const key = {at: event.timeStamp, paint: null};
-    window.bench.keys.push(key);
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => {
-        key.paint = performance.now() - key.at;
-      };
-      channel.port2.postMessage(null);
-    });
-  }, true);
+// Records, in the page, each keydown's time, its time to the next paint
+// by the browser's own account (Event Timing, which names only the keys
+// that took 16 ms or more), and the long tasks; each call starts anew.
+function instrument(threshold) {
+  const fresh = !window.bench;
+  window.bench = {keys: [], longTasks: [], paints: []};
+  if (!fresh) return;
+  document.addEventListener('keydown', (event) => window.bench.keys.push(event.timeStamp), true);
   new PerformanceObserver((list) => {
     for (const e of list.getEntries()) window.bench.longTasks.push({at: e.startTime, ms: e.duration});
   }).observe({type: 'longtask'});
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) if (e.name === 'keydown') window.bench.paints.push(e.duration);
+  }).observe({type: 'event', durationThreshold: threshold});
 }
 
 async function measure(page, lines) {
@@ -70,27 +68,28 @@ async function measure(page, lines) {
   await page.keyboard.press('ArrowUp');
   await page.keyboard.press('End');
   await new Promise((r) => setTimeout(r, SETTLE_MS));
-  await page.evaluate(instrument);
+  await page.evaluate(instrument, EVENT_TIMING_MIN_MS);
   const begin = await page.evaluate(() => performance.now());
   await page.keyboard.type(KEYS, {delay: KEY_INTERVAL_MS});
   await new Promise((r) => setTimeout(r, SETTLE_MS));
   await waitFor(page, (mark, keys) => window.mxpPlayground.outputText().includes(mark + keys), MARK, KEYS);
-  const {keys, longTasks} = await page.evaluate(() => window.bench);
+  const {keys, longTasks, paints} = await page.evaluate(() => window.bench);
   const shown = await hooks(page, 'timings.shown');
   const submitted = await hooks(page, 'timings.submitted');
   // A key's expansion: the first shown from a run asked for after the key.
-  const toExpansion = keys.map((key) => {
-    const job = submitted.find((s) => s.at >= key.at);
+  const toExpansion = keys.map((at) => {
+    const job = submitted.find((s) => s.at >= at);
     const seen = job && shown.find((s) => s.id >= job.id);
-    return seen ? seen.at - key.at : NaN;
+    return seen ? seen.at - at : NaN;
   }).filter(Number.isFinite);
-  const paints = keys.map((k) => k.paint).filter((v) => v !== null);
+  // The keys that Event Timing leaves out took less than its threshold.
+  const toPaint = [...paints, ...Array(Math.max(0, keys.length - paints.length)).fill(EVENT_TIMING_MIN_MS)];
   const typing = longTasks.filter((t) => t.at >= begin);
-  console.log(`${String(lines).padStart(6)} lines: key to paint median ${ms(median(paints))}, ` +
-              `p90 ${ms(percentile(paints, 0.9))}, max ${ms(Math.max(...paints))}; ` +
-              `key to expansion median ${ms(median(toExpansion))}, p90 ${ms(percentile(toExpansion, 0.9))}, ` +
-              `max ${ms(Math.max(...toExpansion))}; ` +
-              `long tasks ${typing.length}${typing.length ? `, longest ${ms(Math.max(...typing.map((t) => t.ms)))}` : ''}`);
+  const figures = (values) => `median ${ms(median(values))}, p90 ${ms(percentile(values, 0.9))}, max ${ms(Math.max(...values))}`;
+  console.log(`${String(lines).padStart(6)} lines: key to paint ${figures(toPaint)} ` +
+              `(${keys.length - paints.length} of ${keys.length} keys under ${EVENT_TIMING_MIN_MS} ms); ` +
+              `key to expansion painted ${figures(toExpansion)}; long tasks while typing ${typing.length}` +
+              (typing.length ? `, the longest ${ms(Math.max(...typing.map((t) => t.ms)))}` : ''));
 }
 
 const [siteDir, nodeModules] = process.argv.slice(2, 4).map((p) => p && resolve(p));
