@@ -10,7 +10,6 @@ import {defaultKeymap, history, historyKeymap, indentLess, insertTab} from '@cod
 import {StreamLanguage, indentUnit, syntaxHighlighting} from '@codemirror/language';
 import {classHighlighter} from '@lezer/highlight';
 
-import {commonEnd, commonStart} from './text_diff.mjs';
 import {lineBreak} from './typing.mjs';
 
 // Enough of the language to colour it: labels in the first column, %
@@ -169,25 +168,6 @@ export function renamed(name) {
 
 export function createView(parent, state) {
   return new EditorView({parent, state});
-}
-
-// The text each viewer shows, as showText gave it: reading a large document
-// back as one string costs more than the whole update.
-const shownTexts = new WeakMap();
-
-// Shows text in view as a change of what it shows: only the part between
-// what the two have in common at the start and at the end is replaced, so
-// that the view keeps its lines, its scroll and its cursor, and redraws
-// little. The view's lines must be ended by line feeds alone, and only
-// showText may change its text.
-export function showText(view, text) {
-  let old = shownTexts.get(view);
-  if (old === undefined || old.length !== view.state.doc.length) old = view.state.doc.toString();
-  shownTexts.set(view, text);
-  if (old === text) return;
-  const start = commonStart(old, text);
-  const end = commonEnd(old, text, start);
-  view.dispatch({changes: {from: start, to: old.length - end, insert: text.slice(start, text.length - end)}});
 }
 
 // Marks lines in a state that no view shows now: the state it becomes.

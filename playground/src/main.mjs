@@ -2,8 +2,7 @@
 // of them on the right, its diagnostics below, all updated as one types.
 
 import {
-  createView, cursorLine, diagnosticMarks, goToLine, mappedMarks, markedState, renamed, revealLine, showText, sourceState,
-  viewerState,
+  createView, cursorLine, diagnosticMarks, goToLine, mappedMarks, markedState, renamed, revealLine, sourceState, viewerState,
 } from './editors.mjs';
 import {DEFAULT_STATE, FILES_MAX, fileNameProblem, newFileName, optionWords} from './state.mjs';
 import {fileNamed, parseDiagnostics, runOutcome} from './diagnostics.mjs';
@@ -11,6 +10,7 @@ import {keepWorkOf, openLink, replaceWork, save, scheduleSave, share, storageIsF
 import {notice, setStatus, setUpdating} from './notice.mjs';
 import {linesFrom} from './linemap.mjs';
 import {RunClient} from './run_client.mjs';
+import {showText} from './shown_text.mjs';
 import {renderTabs} from './tabs.mjs';
 import {keepUpToDate} from './updates.mjs';
 import {initViews, setProblemCount, showSourceIfNarrow} from './views.mjs';
@@ -327,7 +327,8 @@ function consoleText() {
 }
 
 // Shows the chosen output as a change of what the viewer shows, which
-// keeps its scroll and cursor.
+// keeps its scroll and cursor. The marks of a long output that comes a
+// slice at a time are marked again once it is all there.
 let viewerName = null;
 function showOutput() {
   const name = shown === CONSOLE ? 'Console' : `Output: ${shown}`;
@@ -335,7 +336,7 @@ function showOutput() {
     viewerName = name;
     viewer.dispatch(renamed(name));
   }
-  showText(viewer, shown === CONSOLE ? consoleText() : result.outputs.get(shown).replace(/\r\n/g, '\n'));
+  showText(viewer, shown === CONSOLE ? consoleText() : result.outputs.get(shown).replace(/\r\n/g, '\n'), showMappedFromSource);
 }
 
 function computeLineMap() {

@@ -1,11 +1,11 @@
 // The page's side of the worker: the latest job wins. A job sent while a
-// run is busy waits for it, unless that run is taking long and has given
-// no result yet, when the worker is ended and a new one takes the job (the
-// line map that follows a result ends soon, sooner than a new worker
-// starts); a run that passes RUN_TIME_MAX_MS is ended too. The module is
-// compiled once, so a new worker needs no compiling.
+// run is busy waits for it, unless that run is taking long, when the worker
+// is ended and a new one takes the job; the line map that follows a result
+// has as long again of its own, since a new worker takes longer to start
+// than most maps to end. A run that passes RUN_TIME_MAX_MS is ended too.
+// The module is compiled once, so a new worker needs no compiling.
 
-// A run this old, without its result, gives way to a newer job.
+// A run (or the map after its result) this old gives way to a newer job.
 export const SUPERSEDE_AFTER_MS = 200;
 // No run within the playground's bounds takes this long on a plain machine.
 export const RUN_TIME_MAX_MS = 10000;
@@ -21,7 +21,7 @@ export class RunClient {
     this.wasm = null;
     this.worker = null;
     this.ready = false;
-    this.busy = null;  // {id, since, shown} of the run in the worker; shown once its result came
+    this.busy = null;  // {id, since} of the run in the worker, or of its map once its result came
     this.next = null;  // the job that waits
     this.lastId = 0;
     this.watchdog = null;
@@ -80,9 +80,7 @@ export class RunClient {
   submit(job) {
     const id = ++this.lastId;
     this.next = {...job, id};
-    // A run whose result came is only mapping its lines, which ends soon:
-    // a new worker would take longer to start.
-    if (this.busy && !this.busy.shown && this.now() - this.busy.since > SUPERSEDE_AFTER_MS) this.restart();
+    if (this.busy && this.now() - this.busy.since > SUPERSEDE_AFTER_MS) this.restart();
     this.pump();
     return id;
   }
@@ -103,7 +101,7 @@ export class RunClient {
       this.ready = true;
       this.handlers.ready();
     } else if (msg.type === 'result') {
-      if (this.busy && this.busy.id === msg.id) this.busy.shown = true;
+      if (this.busy && this.busy.id === msg.id) this.busy.since = this.now();
       this.handlers.result(msg);
     } else if (msg.type === 'marked') {
       clearTimeout(this.watchdog);

@@ -152,15 +152,33 @@ check('a link that does not decode says so and keeps the work', async ({page, br
   }
 });
 
-check('a source that expands without end says it is updating, stops at the bound, and the page keeps answering', async ({page}) => {
+// A run that reads its million lines slowly (each a sum of a hundred
+// terms) and writes little: a second or so.
+const SLOW_SOURCE = `\t%REPT 30000\n\t%REPT 30000\n\t%IF ${Array(100).fill('1').join('+')} GT 0\n\t%ENDIF\n` +
+                    '\t%ENDREPT\n\t%ENDREPT\n\tEND\n';
+
+check('while a run takes long the page says it is updating and marks the output as older than the source', async ({page}) => {
+  // Each status the page shows, and whether the output is marked meanwhile.
+  await page.evaluate(() => {
+    window.statuses = [];
+    const note = () => window.statuses.push([document.getElementById('status').textContent,
+                                             document.getElementById('output').classList.contains('stale')]);
+    new MutationObserver(note).observe(document.getElementById('status'), {childList: true, characterData: true, subtree: true});
+  });
+  await setSource(page, SLOW_SOURCE);
+  await statusHas(page, 'Stopped after 1,000,000 lines');
+  const statuses = await page.evaluate(() => window.statuses);
+  assert(JSON.stringify(statuses.map(([text, stale]) => [text.split(' ')[0], stale])) === '[["Updating…",true],["Stopped",false]]',
+         `the statuses: ${JSON.stringify(statuses)}`);
+  await setSource(page, '\tnop\n\tEND\n');
+  await statusHas(page, 'Exit status 0.');
+});
+
+check('a source that expands without end stops at the bound, and the page keeps answering', async ({page}) => {
   const endless = '\t%REPT 30000\n\t%REPT 30000\n\tnop\n\t%ENDREPT\n\t%ENDREPT\n\tEND\n';
   const stall = await longestStall(page, async () => {
     await setSource(page, endless);
-    // The expansion shown is the last one's until the run ends.
-    await statusHas(page, 'Updating…');
-    assert(await page.$eval('#output', (pane) => pane.classList.contains('stale')), 'the output is not shown as stale');
     await statusHas(page, 'Stopped after 1,000,000 lines');
-    assert(!await page.$eval('#output', (pane) => pane.classList.contains('stale')), 'the output is still shown as stale');
     // The block's closing line marks where its expansion begins.
     await clickLine(page, 'source', 5);
     await waitFor(page, () => document.querySelectorAll('#output .cm-mapped').length > 10);

@@ -9,7 +9,7 @@
 // Exits 77 when Chromium (CHROMIUM, default /usr/bin/chromium), the built
 // site or puppeteer-core is missing, unless MXP_PLAYGROUND_REQUIRED is set,
 // as in CI, where that fails the test. DEBUG=1 prints each failure's stack;
-// ONLY=text runs the checks whose names hold text.
+// ONLY=text runs the checks whose names hold text (or one of a|b|c).
 
 import {dirname, resolve} from 'node:path';
 
@@ -25,7 +25,8 @@ if (!screenshot) {
   process.exit(2);
 }
 
-const checks = [...editing, ...screens, ...loading].filter((c) => !process.env.ONLY || c.name.includes(process.env.ONLY));
+const only = process.env.ONLY ? process.env.ONLY.split('|') : null;
+const checks = [...editing, ...screens, ...loading].filter((c) => !only || only.some((text) => c.name.includes(text)));
 const browser = await launchBrowser(siteDir, nodeModules);
 const server = await serve(siteDir);
 let failed = 0;

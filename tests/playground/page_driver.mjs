@@ -31,8 +31,14 @@ export async function launchBrowser(siteDir, nodeModules) {
 
 export const hooks = (page, expr) => page.evaluate(`window.mxpPlayground.${expr}`);
 
+// Waits until fn(...args) holds in the page; a failure says what for.
 export async function waitFor(page, fn, ...args) {
-  return page.waitForFunction(fn, {timeout: STEP_TIMEOUT_MS, polling: 20}, ...args);
+  try {
+    return await page.waitForFunction(fn, {timeout: STEP_TIMEOUT_MS, polling: 20}, ...args);
+  } catch (e) {
+    const what = fn.toString().replace(/\s+/g, ' ').slice(0, 160);
+    throw new Error(`${e.message} waiting for ${what}${args.length ? ` with ${JSON.stringify(args).slice(0, 160)}` : ''}`);
+  }
 }
 
 export async function started(page) {
@@ -48,8 +54,10 @@ export async function openPage(context, url, viewport = VIEWPORT) {
   return page;
 }
 
+// Selects the whole text of the editor. Focused, not clicked: a click in
+// the middle of a long line may land beyond the pane.
 export async function selectAll(page) {
-  await page.click('#source .cm-content');
+  await page.focus('#source .cm-content');
   await page.keyboard.down('Control');
   await page.keyboard.press('a');
   await page.keyboard.up('Control');
