@@ -7,8 +7,8 @@ the room a saved frame takes on the expansion stack.
 
 Usage: wasm_native.py MXP MODULE_DIR
 
-Exits 77 when node or the module is missing, unless MXP_PLAYGROUND_REQUIRED
-is set, as in CI, where that fails.
+Exits 77 when node, the native program or the module is missing, unless
+MXP_PLAYGROUND_REQUIRED is set, as in CI, where that fails.
 """
 
 import base64
@@ -129,6 +129,8 @@ def main():
     node = shutil.which("node")
     if not node:
         return missing("node not found")
+    if not os.path.isfile(mxp):
+        return missing("no native program at %s" % mxp)
     if not os.path.isfile(os.path.join(module_dir, "mxp_play.wasm")):
         return missing("no module in %s (playground/build.sh)" % module_dir)
 
