@@ -5,7 +5,6 @@
 // file's size, raw and compressed (gzip -9), and writes them to sizes.json.
 // Usage: node build.mjs MODULE_DIR NODE_MODULES OUT_DIR
 
-import {createHash} from 'node:crypto';
 import {copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {createRequire} from 'node:module';
 import {dirname, join, resolve} from 'node:path';
@@ -13,6 +12,7 @@ import {fileURLToPath} from 'node:url';
 import {gzipSync} from 'node:zlib';
 
 import {readExamples} from './examples.mjs';
+import {PAGE_FILES, writeServiceWorker} from './service_worker.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, '..');
@@ -23,10 +23,6 @@ if (!outDir) {
   process.exit(2);
 }
 const esbuild = createRequire(join(nodeModules, 'package.json'))('esbuild');
-
-// What the page loads, in the order a first visit needs it. The service
-// worker keeps them all; './' is the page by the folder's own address.
-const PAGE_FILES = ['index.html', 'app.css', 'app.js', 'worker.js', 'mxp_play.js', 'runner.js', 'mxp_play.wasm'];
 
 // The menu's examples, built in as the module 'mxp:examples'.
 const examplesPlugin = {
@@ -56,23 +52,20 @@ const bundled = await esbuild.build({
   logLevel: 'warning',
 });
 await esbuild.build({entryPoints: [join(src, 'style.css')], minify: true, outfile: join(outDir, 'app.css'), logLevel: 'warning'});
-// The worker is a plain script (it loads the module's with importScripts).
-await esbuild.build({
+// The worker is one plain script: the module's glue, its runner, then the
+// worker's own code, which uses both.
+const workerCode = await esbuild.build({
   entryPoints: [join(src, 'worker.js')], bundle: true, minify: true, format: 'iife', target: 'es2020',
-  outfile: join(outDir, 'worker.js'), logLevel: 'warning',
+  write: false, logLevel: 'warning',
 });
-const {code} = await esbuild.transform(readFileSync(join(here, 'wasm', 'runner.js'), 'utf8'), {minify: true, target: 'es2020'});
-writeFileSync(join(outDir, 'runner.js'), code);
+const {code: runner} = await esbuild.transform(readFileSync(join(here, 'wasm', 'runner.js'), 'utf8'), {minify: true, target: 'es2020'});
+writeFileSync(join(outDir, 'worker.js'), [
+  readFileSync(join(moduleDir, 'mxp_play.js'), 'utf8'), runner, workerCode.outputFiles[0].text,
+].join('\n'));
 copyFileSync(join(src, 'index.html'), join(outDir, 'index.html'));
-for (const name of ['mxp_play.js', 'mxp_play.wasm']) copyFileSync(join(moduleDir, name), join(outDir, name));
+copyFileSync(join(moduleDir, 'mxp_play.wasm'), join(outDir, 'mxp_play.wasm'));
 
-// The service worker names its cache after the files it keeps.
-const hash = createHash('sha256');
-for (const name of PAGE_FILES) hash.update(readFileSync(join(outDir, name)));
-const version = hash.digest('hex').slice(0, 12);
-writeFileSync(join(outDir, 'sw.js'), readFileSync(join(src, 'sw.js'), 'utf8')
-    .replace('@VERSION@', version)
-    .replace('@FILES@', JSON.stringify(['./', ...PAGE_FILES])));
+writeServiceWorker(join(src, 'sw.js'), outDir);
 
 // The licence of every package in the bundle.
 const packages = new Set();

@@ -57,14 +57,43 @@ export function manualExamples(roff) {
   return found;
 }
 
+// What a fragment of the manual needs to run as a program of its own, and
+// to show its point: the examples it builds on (their text before its
+// own), lines around it, and option words. Every example ends with END.
+const COMPLETIONS = {
+  'END': {before: ['start:  nop']},
+  'Macros: %MACRO, %LOCAL, %EXITM, %ENDM': {after: ['', '        COPY    ax, bx']},
+  'Macro calls and arguments': {uses: ['Symbols: EQU and TEQ', 'Macros: %MACRO, %LOCAL, %EXITM, %ENDM']},
+  'Conditional blocks: %IF': {options: 'DF(LEVEL,3)'},
+  'Switch blocks: %SWITCH': {options: 'DF(MODE,2)'},
+};
+const HAS_END = /^[^;\s]*[ \t]+END\b/im;
+const END_LINE = '        END\n';
+
+// The manual's examples, each completed as a program.
+export function completedExamples(manual) {
+  const byTitle = new Map(manual.map((e) => [e.title, e]));
+  return manual.map((e) => {
+    const how = COMPLETIONS[e.title] ?? {};
+    const lines = (list) => (list ?? []).map((line) => line + '\n').join('');
+    const used = (how.uses ?? []).map((title) => {
+      if (!byTitle.has(title)) throw new Error(`doc/mxp.1: no example "${title}" for "${e.title}"`);
+      return byTitle.get(title).text + '\n';
+    });
+    let text = [...used, lines(how.before), e.text, lines(how.after)].join('');
+    if (!HAS_END.test(text)) text += END_LINE;
+    return {...e, text, options: how.options ?? ''};
+  });
+}
+
 // The menu: [{title, files: [{name, text}], options, include, expected?}],
 // the first file being the source.
 export function readExamples(root) {
   const read = (path) => readFileSync(join(root, path), 'latin1');
-  const manual = manualExamples(read('doc/mxp.1')).map((e) => ({
+  const manual = completedExamples(manualExamples(read('doc/mxp.1'))).map((e) => ({
     title: 'Manual: ' + e.title,
     files: [{name: 'example.asm', text: e.text}],
-    options: '',
+    options: e.options,
     include: '',
     ...(e.expected ? {expected: e.expected} : {}),
   }));

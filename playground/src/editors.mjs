@@ -2,13 +2,15 @@
 // CodeMirror, with the language's colours and two sets of marked lines:
 // diagnostics, and the lines that one line of the other side maps to.
 
-import {EditorState, StateEffect, StateField} from '@codemirror/state';
+import {Compartment, EditorSelection, EditorState, StateEffect, StateField} from '@codemirror/state';
 import {
   Decoration, EditorView, drawSelection, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers,
 } from '@codemirror/view';
-import {defaultKeymap, history, historyKeymap, indentWithTab} from '@codemirror/commands';
-import {HighlightStyle, StreamLanguage, indentUnit, syntaxHighlighting} from '@codemirror/language';
-import {tags} from '@lezer/highlight';
+import {defaultKeymap, history, historyKeymap, indentLess, insertTab} from '@codemirror/commands';
+import {StreamLanguage, indentUnit, syntaxHighlighting} from '@codemirror/language';
+import {classHighlighter} from '@lezer/highlight';
+
+import {lineBreak} from './typing.mjs';
 
 // Enough of the language to colour it: labels in the first column, %
 // statements, strings, numbers, comments, and in an expansion mxp's own
@@ -41,15 +43,22 @@ const mxpLanguage = StreamLanguage.define({
   },
 });
 
-const highlighting = syntaxHighlighting(HighlightStyle.define([
-  {tag: tags.comment, color: '#6a737d'},
-  {tag: tags.keyword, color: '#7c3aed', fontWeight: 'bold'},
-  {tag: tags.string, color: '#067d17'},
-  {tag: tags.number, color: '#b45309'},
-  {tag: tags.labelName, color: '#1d4ed8'},
-  {tag: tags.meta, color: '#0e7490'},
-  {tag: tags.invalid, color: '#b91c1c', fontWeight: 'bold'},
-]));
+// Colours come from the page's style sheet (tok-* classes), which follows
+// the system's light or dark setting.
+const highlighting = syntaxHighlighting(classHighlighter);
+
+// The editor's own parts in the page's colours.
+const theme = EditorView.theme({
+  '&': {color: 'var(--text)', backgroundColor: 'var(--editor-bg)'},
+  '.cm-content': {caretColor: 'var(--text)'},
+  '.cm-cursor, .cm-dropCursor': {borderLeftColor: 'var(--text)'},
+  '&.cm-focused > .cm-scroller > .cm-selectionLayer .cm-selectionBackground, .cm-selectionBackground':
+      {backgroundColor: 'var(--selection)'},
+  '.cm-gutters': {backgroundColor: 'var(--gutter-bg)', color: 'var(--muted)', borderRight: '1px solid var(--border)'},
+  '.cm-activeLine': {backgroundColor: 'var(--active-line)'},
+  '.cm-activeLineGutter': {backgroundColor: 'var(--active-line)', color: 'var(--text)'},
+  '&.cm-focused': {outline: '2px solid var(--focus)', outlineOffset: '-2px'},
+});
 
 // A set of marked lines: setMarks.of([{line, className, title}]) replaces
 // them all.
@@ -83,6 +92,7 @@ export const mappedMarks = lineMarks();
 const TAB_SIZE = 8;
 
 const common = [
+  theme,
   EditorState.tabSize.of(TAB_SIZE),
   lineNumbers(),
   highlightActiveLineGutter(),
@@ -94,16 +104,42 @@ const common = [
   mappedMarks.field,
 ];
 
-// The state of one source file. onUpdate(update) sees every change of text
-// or cursor.
-export function sourceState(text, onUpdate) {
+// The accessible name of the text an editor shows.
+const label = new Compartment();
+const named = (name) => EditorView.contentAttributes.of({'aria-label': name});
+const labelled = (name) => label.of(named(name));
+
+// Column 1 decides what a line is, so the keys never guess an indentation:
+// Enter starts the next line at column 1, or at the first tab stop under
+// an indented line; Tab types a tab (Escape, then Tab, leaves the editor).
+function newlineToTabStop({state, dispatch}) {
+  if (state.readOnly) return false;
+  dispatch(state.update(state.changeByRange((range) => {
+    const line = state.doc.lineAt(range.from);
+    const {keep, indent} = lineBreak(state.sliceDoc(line.from, range.from));
+    const from = line.from + keep;
+    const insert = state.lineBreak + indent;
+    return {changes: {from, to: range.to, insert}, range: EditorSelection.cursor(from + insert.length)};
+  }), {scrollIntoView: true, userEvent: 'input'}));
+  return true;
+}
+
+const typingKeys = [
+  {key: 'Enter', run: newlineToTabStop},
+  {key: 'Tab', run: insertTab, shift: indentLess},
+];
+
+// The state of one source file, named name. onUpdate(update) sees every
+// change of text or cursor.
+export function sourceState(text, name, onUpdate) {
   return EditorState.create({
     doc: text,
     extensions: [
       ...common,
+      labelled(name),
       indentUnit.of('\t'),
       history(),
-      keymap.of([...defaultKeymap, ...historyKeymap, indentWithTab]),
+      keymap.of([...typingKeys, ...defaultKeymap, ...historyKeymap]),
       EditorView.updateListener.of(onUpdate),
     ],
   });
@@ -111,17 +147,23 @@ export function sourceState(text, onUpdate) {
 
 // The state of the viewer: read-only, its lines those of mxp (ended by line
 // feeds alone, so that a lone CR keeps its line).
-export function viewerState(text, onUpdate) {
+export function viewerState(text, name, onUpdate) {
   return EditorState.create({
     doc: text,
     extensions: [
       ...common,
+      labelled(name),
       EditorState.readOnly.of(true),
       EditorState.lineSeparator.of('\n'),
       keymap.of(defaultKeymap),
       EditorView.updateListener.of(onUpdate),
     ],
   });
+}
+
+// The transaction that gives a state a new accessible name.
+export function renamed(name) {
+  return {effects: label.reconfigure(named(name))};
 }
 
 export function createView(parent, state) {

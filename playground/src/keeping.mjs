@@ -7,6 +7,10 @@ import {LINK_MAX, LINK_PREFIX, decodeState, encodeState} from './share.mjs';
 import {DEFAULT_STATE, checkedState} from './state.mjs';
 
 const SAVE_DELAY_MS = 300;
+// Storing holds the page's thread for a time that grows with the work, so
+// large work is stored after a longer pause in typing.
+const LARGE_SAVE_CHARS = 64 * 1024;
+const LARGE_SAVE_DELAY_MS = 2000;
 const STORAGE_KEY = 'mxp-playground';
 const UNREADABLE_KEY = 'mxp-playground-unreadable';
 
@@ -33,9 +37,10 @@ function sizeText(chars) {
   return chars >= 1024 * 1024 ? `${(chars / (1024 * 1024)).toFixed(1)} MB` : `${Math.ceil(chars / 1024)} KB`;
 }
 
-export function scheduleSave() {
+// size: the work's size in characters (workSize).
+export function scheduleSave(size) {
   clearTimeout(saveTimer);
-  saveTimer = setTimeout(save, SAVE_DELAY_MS);
+  saveTimer = setTimeout(save, size > LARGE_SAVE_CHARS ? LARGE_SAVE_DELAY_MS : SAVE_DELAY_MS);
 }
 
 export function save() {

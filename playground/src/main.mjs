@@ -2,14 +2,18 @@
 // of them on the right, its diagnostics below, all updated as one types.
 
 import {
-  createView, cursorLine, diagnosticMarks, goToLine, mappedMarks, markedState, revealLine, sourceState, viewerState,
+  createView, cursorLine, diagnosticMarks, goToLine, mappedMarks, markedState, renamed, revealLine, sourceState, viewerState,
 } from './editors.mjs';
 import {DEFAULT_STATE, FILES_MAX, fileNameProblem, newFileName, optionWords} from './state.mjs';
 import {fileNamed, reportDiagnostics, runOutcome} from './diagnostics.mjs';
 import {keepWorkOf, openLink, replaceWork, save, scheduleSave, share, storageIsFull, storedWork, workSize} from './keeping.mjs';
-import {notice, setStatus} from './notice.mjs';
+import {notice, setStatus, setUpdating} from './notice.mjs';
 import {LineMap} from './linemap.mjs';
 import {RunClient} from './run_client.mjs';
+import {showText} from './shown_text.mjs';
+import {renderTabs} from './tabs.mjs';
+import {keepUpToDate} from './updates.mjs';
+import {initViews, setProblemCount, showSourceIfNarrow} from './views.mjs';
 import examples from 'mxp:examples';
 
 // The playground's bounds on a run: it stops there like a fatal error.
@@ -17,27 +21,41 @@ const LIMITS = {maxLines: 1000000, maxOutput: 4 * 1024 * 1024};
 // Larger work is run after a pause in typing, not at every key.
 const LARGE_WORK_CHARS = 256 * 1024;
 const LARGE_WORK_DELAY_MS = 300;
+// A result this late is announced as on its way, not before: most come
+// sooner, and the status would flicker.
+const UPDATING_AFTER_MS = 150;
 // Marking more lines of the expansion than this costs the page seconds.
 const MARKED_LINES_MAX = 10000;
+// The moments the browser test and the benchmark read, the newest kept.
+const TIMINGS_KEPT = 500;
 const CONSOLE = '';  // the output tab of the console text
 
 const $ = (id) => document.getElementById(id);
 const decoder = new TextDecoder();
-const client = new RunClient({ready: () => setStatus('Module ready.'), result: onResult, failed: onFailed});
+const client = new RunClient({ready: () => {}, result: onResult, failed: onFailed});
 
 // The moments the browser test reads: the module compiled, the first
-// expansion shown.
-const timings = {moduleLoaded: null, firstExpansion: null};
+// expansion shown; each run asked for and each result painted.
+const timings = {moduleLoaded: null, firstExpansion: null, submitted: [], shown: []};
 
-let files = [];      // [{name, state}]; the first is the source mxp runs
-let active = 0;      // the file in the editor
+// The module compiles and the worker loads (index.html started it) while
+// the page sets itself up.
+const loaded = client.load('mxp_play.wasm', self.mxpWorker).then(() => {
+  timings.moduleLoaded = performance.now();
+});
+loaded.catch(() => {});  // start() reports it
+
+let files = [];       // [{name, state}]; the first is the source mxp runs
+let active = 0;       // the file in the editor
 let editor = null;
 let viewer = null;
-let lastId = 0;      // the newest run asked for
-let result = null;   // what the newest finished run gave
-let shown = null;    // the output tab shown: a file's name or CONSOLE
-let lineMap = null;  // the map of the output shown to the tabs' lines (LineMap), when it has one
+let lastId = 0;       // the newest run asked for
+let result = null;    // what the newest finished run gave
+let chosen = null;    // the output tab the user chose, if any
+let shown = null;     // the output tab shown: a file's name or CONSOLE
+let lineMap = null;   // the map of the output shown to the tabs' lines (LineMap), when it has one
 let runTimer = null;
+let updatingTimer = null;
 
 function names() {
   return files.map((f) => f.name);
@@ -47,11 +65,27 @@ function currentWork() {
   return {files: files.map((f) => ({name: f.name, text: f.state.doc.toString()})), options: $('options').value, include: $('include').value};
 }
 
+function note(list, entry) {
+  list.push(entry);
+  if (list.length > TIMINGS_KEPT) list.splice(0, list.length - TIMINGS_KEPT);
+}
+
+// Calls fn once the browser has painted what was done before.
+function afterPaint(fn) {
+  requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = fn;
+    channel.port2.postMessage(null);
+  });
+}
+
 // ---- Files and tabs
+
+const sourceLabel = (name) => `Source: ${name}`;
 
 function makeFile(name, text) {
   const file = {name, state: null};
-  file.state = sourceState(text, (update) => onSourceUpdate(file, update));
+  file.state = sourceState(text, sourceLabel(name), (update) => onSourceUpdate(file, update));
   return file;
 }
 
@@ -59,6 +93,7 @@ function loadWork(work) {
   files = work.files.map((f) => makeFile(f.name, f.text));
   $('options').value = work.options;
   $('include').value = work.include;
+  $('examples').value = '';
   active = 0;
   editor.setState(files[0].state);
   renderFileTabs();
@@ -72,46 +107,57 @@ function selectFile(i) {
   showMappedFromSource();
 }
 
-function renderFileTabs() {
-  const bar = $('file-tabs');
-  bar.replaceChildren();
-  files.forEach((file, i) => {
-    const tab = document.createElement('div');
-    tab.className = 'tab' + (i === active ? ' active' : '');
-    const label = document.createElement('button');
-    label.className = 'tab-name';
-    label.textContent = file.name;
-    label.title = (i === 0 ? 'The source that mxp runs. ' : 'A file for %INCLUDE. ') + 'Double-click to rename.';
-    label.onclick = () => selectFile(i);
-    label.ondblclick = () => startRename(i);
-    tab.append(label);
-    if (files.length > 1) {
-      const remove = document.createElement('button');
-      remove.className = 'tab-delete';
-      remove.textContent = '×';
-      remove.title = `Delete ${file.name}`;
-      remove.onclick = () => deleteFile(i);
-      tab.append(remove);
-    }
-    bar.append(tab);
-  });
-  const add = document.createElement('button');
-  add.id = 'add-file';
-  add.textContent = '+';
-  add.title = 'Add a file to include';
-  add.onclick = addFile;
-  bar.append(add);
+function renameFile(i, name) {
+  files[i].name = name;
+  if (i === active) editor.dispatch(renamed(sourceLabel(name)));
+  else files[i].state = files[i].state.update(renamed(sourceLabel(name))).state;
 }
 
-function startRename(i) {
-  const tab = $('file-tabs').children[i];
+function focusFileTab(i) {
+  const tab = $('file-tabs').querySelectorAll('[role=tab]')[i];
+  if (tab) tab.focus();
+}
+
+function renderFileTabs() {
+  renderTabs($('file-tabs'), files.map((file, i) => {
+    const removable = files.length > 1;
+    let extra = null;
+    if (removable) {
+      // For the mouse; the keyboard has Delete on the tab.
+      extra = document.createElement('span');
+      extra.className = 'tab-delete';
+      extra.textContent = '×';
+      extra.title = `Delete ${file.name}`;
+      extra.setAttribute('aria-hidden', 'true');
+      extra.onclick = () => deleteFile(i);
+    }
+    return {
+      text: file.name,
+      selected: i === active,
+      panel: 'source',
+      title: (i === 0 ? 'The source that mxp runs. ' : 'A file for %INCLUDE. ') +
+             'F2 or a double-click renames it' + (removable ? '; Delete removes it.' : '.'),
+      onSelect: () => selectFile(i),
+      keys: removable ? {F2: () => startRename(i), Delete: () => deleteFile(i)} : {F2: () => startRename(i)},
+      extra,
+    };
+  }));
+  $('file-tabs').querySelectorAll('[role=tab]').forEach((tab, i) => {
+    tab.ondblclick = () => startRename(i);
+  });
+}
+
+// Names file i in a field in place of its tab. Enter keeps the field open
+// on a name that cannot be; leaving it keeps the old name then. Focus goes
+// to then ('tab' or 'editor') once named.
+function startRename(i, then = 'tab') {
+  const holder = $('file-tabs').children[i];
   const input = document.createElement('input');
   input.className = 'tab-rename';
   input.value = files[i].name;
   input.spellcheck = false;
+  input.setAttribute('aria-label', `New name of ${files[i].name}`);
   let done = false;
-  // Enter keeps the field open on a name that cannot be; leaving it
-  // keeps the old name then.
   const finish = (commit, insist) => {
     if (done) return;
     const name = input.value.trim();
@@ -120,7 +166,7 @@ function startRename(i) {
       if (problem) notice(problem);
       if (problem && insist) return;
       if (!problem) {
-        files[i].name = name;
+        renameFile(i, name);
         changed();
       }
     }
@@ -128,11 +174,15 @@ function startRename(i) {
     renderFileTabs();
   };
   input.onkeydown = (event) => {
-    if (event.key === 'Enter') finish(true, true);
-    if (event.key === 'Escape') finish(false);
+    if (event.key !== 'Enter' && event.key !== 'Escape') return;
+    event.preventDefault();
+    finish(event.key === 'Enter', true);
+    if (!done) return;
+    if (then === 'editor') editor.focus();
+    else focusFileTab(i);
   };
   input.onblur = () => finish(true, false);
-  tab.replaceChildren(input);
+  holder.replaceChildren(input);
   input.focus();
   input.select();
 }
@@ -145,7 +195,7 @@ function addFile() {
   files.push(makeFile(newFileName(names()), ''));
   selectFile(files.length - 1);
   changed();
-  startRename(files.length - 1);
+  startRename(files.length - 1, 'editor');
 }
 
 function deleteFile(i) {
@@ -175,8 +225,9 @@ function changed() {
   $('link').hidden = true;
   clearTimeout(runTimer);
   const work = currentWork();
-  runTimer = setTimeout(() => run(work), workSize(work) > LARGE_WORK_CHARS ? LARGE_WORK_DELAY_MS : 0);
-  scheduleSave();
+  const size = workSize(work);
+  runTimer = setTimeout(() => run(work), size > LARGE_WORK_CHARS ? LARGE_WORK_DELAY_MS : 0);
+  scheduleSave(size);
 }
 
 function run(work = currentWork()) {
@@ -187,10 +238,20 @@ function run(work = currentWork()) {
     include: include === '' ? null : include,
     limits: LIMITS,
   });
+  note(timings.submitted, {id: lastId, at: performance.now()});
+  if (updatingTimer === null && result) {
+    updatingTimer = setTimeout(() => {
+      setUpdating();
+      $('output').classList.add('stale');
+    }, UPDATING_AFTER_MS);
+  }
 }
 
 function onResult(msg) {
   if (msg.id !== lastId) return;
+  clearTimeout(updatingTimer);
+  updatingTimer = null;
+  $('output').classList.remove('stale');
   result = {
     status: msg.status,
     stdout: decoder.decode(msg.stdout),
@@ -203,7 +264,7 @@ function onResult(msg) {
     ms: msg.ms,
   };
   const outcome = runOutcome(result, LIMITS);
-  setStatus(`${outcome.text} ${msg.ms.toFixed(1)} ms.`, outcome.kind);
+  setStatus(`${outcome.text} ${msg.ms.toFixed(1)} ms.`, outcome.kind, outcome.text);
   renderOutputTabs();
   showOutput();
   computeLineMap();
@@ -211,10 +272,12 @@ function onResult(msg) {
   renderDiagnostics();
   markDiagnostics();
   if (timings.firstExpansion === null) timings.firstExpansion = performance.now();
+  const id = msg.id;
+  afterPaint(() => note(timings.shown, {id, at: performance.now()}));
 }
 
 // The worker was ended (a run too long) or failed; a new one is starting,
-// and its "ready" takes the status line, so the notice keeps the reason.
+// so the notice keeps the reason.
 function onFailed(text) {
   setStatus(text, 'bound');
   notice(text);
@@ -222,26 +285,30 @@ function onFailed(text) {
 
 // ---- The output side
 
-function renderOutputTabs() {
+// The tab the user chose while it exists (the console always does), else
+// the expansion file, else the first file written, else the console.
+function outputToShow() {
+  if (chosen === CONSOLE || result.outputs.has(chosen)) return chosen;
   const outputs = [...result.outputs.keys()];
-  if (shown === null || (shown !== CONSOLE && !result.outputs.has(shown))) {
-    shown = result.expansion ?? outputs[0] ?? CONSOLE;
-  }
-  const bar = $('output-tabs');
-  bar.replaceChildren();
-  for (const name of [...outputs, CONSOLE]) {
-    const tab = document.createElement('button');
-    tab.className = 'tab tab-name' + (name === shown ? ' active' : '');
-    tab.textContent = name === CONSOLE ? 'Console' : name;
-    tab.onclick = () => {
-      shown = name;
-      renderOutputTabs();
-      showOutput();
-      computeLineMap();
-      showMappedFromSource();
-    };
-    bar.append(tab);
-  }
+  return result.expansion ?? outputs[0] ?? CONSOLE;
+}
+
+function chooseOutput(name) {
+  chosen = name;
+  renderOutputTabs();
+  showOutput();
+  computeLineMap();
+  showMappedFromSource();
+}
+
+function renderOutputTabs() {
+  shown = outputToShow();
+  renderTabs($('output-tabs'), [...result.outputs.keys(), CONSOLE].map((name) => ({
+    text: name === CONSOLE ? 'Console' : name,
+    selected: name === shown,
+    panel: 'output',
+    onSelect: () => chooseOutput(name),
+  })));
 }
 
 function consoleText() {
@@ -252,14 +319,17 @@ function consoleText() {
   return parts.join('');
 }
 
-// Shows the chosen output, keeping the cursor's line and the scroll.
+// Shows the chosen output as a change of what the viewer shows, which
+// keeps its scroll and cursor. The marks of a long output that comes a
+// slice at a time are marked again once it is all there.
+let viewerName = null;
 function showOutput() {
-  const text = shown === CONSOLE ? consoleText() : result.outputs.get(shown).replace(/\r\n/g, '\n');
-  const scroll = viewer.scrollDOM.scrollTop;
-  const line = cursorLine(viewer.state);
-  viewer.setState(viewerState(text, onViewerUpdate));
-  if (line <= viewer.state.doc.lines) viewer.dispatch({selection: {anchor: viewer.state.doc.line(line).from}});
-  viewer.scrollDOM.scrollTop = scroll;
+  const name = shown === CONSOLE ? 'Console' : `Output: ${shown}`;
+  if (name !== viewerName) {
+    viewerName = name;
+    viewer.dispatch(renamed(name));
+  }
+  showText(viewer, shown === CONSOLE ? consoleText() : result.outputs.get(shown).replace(/\r\n/g, '\n'), showMappedFromSource);
 }
 
 function computeLineMap() {
@@ -308,8 +378,9 @@ function showMappedFromOutput(line) {
 function onSourceUpdate(file, update) {
   file.state = update.state;
   if (update.docChanged) changed();
-  // The marks of the other side change after this update.
-  if (update.selectionSet || update.docChanged) {
+  // The marks of the other side change after this update; a change of the
+  // text has them marked again by the run it makes.
+  if (update.selectionSet && !update.docChanged) {
     queueMicrotask(() => {
       if (files[active] !== file) return;
       mappedIn(editor, []);
@@ -329,6 +400,7 @@ function onViewerUpdate(update) {
 function goToDiagnostic(d) {
   const i = files.findIndex((f) => f.name === fileNamed(d.file, names()));
   selectFile(i);
+  showSourceIfNarrow();
   goToLine(editor, d.line);
   editor.focus();
 }
@@ -340,12 +412,14 @@ function renderDiagnostics() {
     const item = document.createElement('li');
     item.className = d.severity;
     const button = document.createElement('button');
+    button.type = 'button';
     button.textContent = d.text;
     if (fileNamed(d.file, names()) !== null && d.line > 0) button.onclick = () => goToDiagnostic(d);
     else button.disabled = true;
     item.append(button);
     list.append(item);
   }
+  setProblemCount(result.diagnostics.length);
 }
 
 function markDiagnostics() {
@@ -360,6 +434,7 @@ function markDiagnostics() {
 
 // ---- Examples
 
+// The menu keeps showing the example loaded, until other work replaces it.
 function fillExamples() {
   const menu = $('examples');
   examples.forEach((example, i) => {
@@ -370,8 +445,10 @@ function fillExamples() {
   });
   menu.onchange = () => {
     const example = examples[Number(menu.value)];
-    menu.value = '';
-    if (example) replaceWork({files: example.files, options: example.options, include: example.include}, `Example: ${example.title}.`);
+    if (!example) return;
+    const choice = menu.value;
+    replaceWork({files: example.files, options: example.options, include: example.include}, `Example: ${example.title}.`);
+    menu.value = choice;
   };
 }
 
@@ -379,12 +456,18 @@ function fillExamples() {
 
 async function start() {
   keepWorkOf({currentWork, loadWork, changed});
-  editor = createView($('source'), sourceState('', () => {}));
-  viewer = createView($('output'), viewerState('', onViewerUpdate));
+  editor = createView($('source'), sourceState('', sourceLabel(''), () => {}));
+  viewer = createView($('output'), viewerState('', 'Output', onViewerUpdate));
+  editor.contentDOM.setAttribute('aria-describedby', 'editor-hint');
+  initViews(() => {
+    editor.requestMeasure();
+    viewer.requestMeasure();
+  });
   fillExamples();
   $('options').oninput = changed;
   $('include').oninput = changed;
   $('share').onclick = share;
+  $('add-file').onclick = addFile;
   $('notice-close').onclick = () => {
     $('notice').hidden = true;
   };
@@ -401,12 +484,9 @@ async function start() {
   loadWork(stored ?? DEFAULT_STATE);
   await openLink(stored);
   setStatus('Loading the module…');
-  await client.load('mxp_play.wasm');
-  timings.moduleLoaded = performance.now();
+  await loaded;
   run();
-  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
-  }
+  keepUpToDate({save, storageIsFull});
 }
 
 // What the browser test reads.

@@ -1,12 +1,16 @@
 // The page's side of the worker: the latest job wins. A job sent while a
 // run is busy waits for it, unless that run is taking long, when the worker
-// is ended and a new one takes the job; a run that passes RUN_TIME_MAX_MS
-// is ended too. The module is compiled once, so a new worker starts at once.
+// is ended and a new one takes the job; the line map that follows a result
+// has as long again of its own, since a new worker takes longer to start
+// than most maps to end. A run that passes RUN_TIME_MAX_MS is ended too.
+// The module is compiled once, so a new worker needs no compiling.
 
-// A run this old gives way to a newer job.
+// A run (or the map after its result) this old gives way to a newer job.
 export const SUPERSEDE_AFTER_MS = 200;
 // No run within the playground's bounds takes this long on a plain machine.
 export const RUN_TIME_MAX_MS = 10000;
+// The worker's script holds the module's glue and runner too: one request.
+const WORKER_URL = 'worker.js';
 
 export class RunClient {
   // handlers: {ready(), result(msg), failed(text)}; now() the clock in
@@ -17,14 +21,18 @@ export class RunClient {
     this.wasm = null;
     this.worker = null;
     this.ready = false;
-    this.busy = null;  // {id, since} of the run in the worker
+    this.busy = null;  // {id, since} of the run in the worker, or of its map once its result came
     this.next = null;  // the job that waits
     this.lastId = 0;
     this.watchdog = null;
+    this.early = null;  // a worker started before the module was compiled
   }
 
-  // Compiles the module and starts a worker; resolves once it is compiled.
-  async load(wasmUrl) {
+  // Compiles the module and starts a worker (early, when the page started
+  // one already); resolves once it is compiled. The worker's script loads
+  // meanwhile.
+  async load(wasmUrl, early = null) {
+    this.early = early || new Worker(WORKER_URL);
     const response = fetch(wasmUrl);
     let wasm;
     try {
@@ -44,7 +52,8 @@ export class RunClient {
 
   spawn() {
     this.ready = false;
-    this.worker = new Worker('worker.js');
+    this.worker = this.early || new Worker(WORKER_URL);
+    this.early = null;
     this.worker.onmessage = (event) => this.receive(event.data);
     this.worker.onerror = (event) => this.fail(`The module's worker failed: ${event.message || 'no reason given'}.`);
     this.worker.postMessage({type: 'init', wasm: this.wasm});

@@ -1,12 +1,16 @@
 // Keeps the playground's files, so that it opens and runs offline once it
-// has been loaded. The build puts in the version and the list of files;
-// a new version replaces the old cache.
+// has been loaded. The build puts in the version, a hash of the files'
+// content, and the list of files. A new version fetches them all from the
+// server, never from the browser's HTTP cache (which may still hold old
+// ones), takes over the open pages at once, and drops the old cache.
 'use strict';
 const CACHE = 'mxp-playground-@VERSION@';
 const FILES = @FILES@;
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE)
+      .then((cache) => cache.addAll(FILES.map((file) => new Request(file, {cache: 'reload'}))))
+      .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
@@ -17,5 +21,7 @@ self.addEventListener('activate', (event) => {
 
 self.addEventListener('fetch', (event) => {
   if (event.request.method !== 'GET') return;
-  event.respondWith(caches.match(event.request, {ignoreSearch: true}).then((hit) => hit || fetch(event.request)));
+  event.respondWith(caches.open(CACHE)
+      .then((cache) => cache.match(event.request, {ignoreSearch: true}))
+      .then((hit) => hit || fetch(event.request)));
 });

@@ -1,7 +1,8 @@
 // The playground's runs, away from the page, so that a long run never keeps
 // the page from answering; the page ends a worker whose run it no longer
-// wants and starts another from the module it compiled once. Bundled into
-// a plain script by the build, beside the module it loads.
+// wants and starts another from the module it compiled once. The build
+// makes one plain script of the module's glue (createMxpModule), its runner
+// (MxpRunner) and this, so that a worker starts with one request.
 //
 // In: {type: 'init', wasm} once, then {type: 'run', id, files, args,
 // include, limits}. Out: {type: 'ready'}; {type: 'result', id, status,
@@ -9,8 +10,6 @@
 // map and expansion below); {type: 'crash', id, message} when the module
 // failed.
 import {mapOf} from './linemap.mjs';
-
-self.importScripts('mxp_play.js', 'runner.js');
 
 let runner = null;
 

@@ -40,10 +40,13 @@ enum FrameKind : uint8_t {
 };
 
 // Where the next body line is read: a stored macro body, or the stack
-// memory itself (body == nullptr) for a captured block body.
+// memory itself (body == nullptr) for a captured block body. The offset sits
+// at byte 8 whatever a pointer's size, so that a saved frame takes the same
+// room on the stack in every build and the nesting bound falls at the same
+// depth.
 struct ReadPos {
   const uint8_t* body = nullptr;
-  uint32_t offset = 0;
+  alignas(8) uint32_t offset = 0;
 };
 
 // A frame's texts[] hold offsets of texts on the stack; parameter k of a body
@@ -70,6 +73,10 @@ struct expansion_frame {
   int16_t step = 0;
   uint16_t texts[FRAME_TEXTS] = {};  // text offsets; 0 is the empty text
 };
+// The stack holds saved frames whole: their size decides how deep calls nest
+// before the stack is full, and must not depend on the target.
+constexpr uint32_t SAVED_FRAME_SIZE = 96;
+static_assert(sizeof(expansion_frame) == SAVED_FRAME_SIZE, "a saved frame takes the same room in every build");
 
 class ExpansionStack {
  public:

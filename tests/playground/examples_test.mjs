@@ -1,7 +1,8 @@
 // The menu of examples against the manual page it is read from: every
-// example of the page is in the menu, each runs through the module to its
-// end (a fragment may use symbols it does not define, which mxp reports),
-// and the one whose expansion the page shows expands to exactly that.
+// example of the page is in the menu, each is a complete program that runs
+// through the module clean (status 0, no diagnostic), one that defines a
+// macro or a block shows its expansion, and the one whose expansion the
+// page shows expands to exactly that.
 // Usage: node examples_test.mjs MODULE_DIR
 // Exits 77 when the module is missing, unless MXP_PLAYGROUND_REQUIRED is set.
 
@@ -44,6 +45,8 @@ check(`the menu holds the manual's ${blocks - expansions} examples and ${expansi
       blocks > 0 && manual.length + expansions === blocks && manual.every((e) => e.title),
       `${blocks} blocks, ${manual.length} examples: ${manual.map((e) => e.title).join('; ')}`);
 
+// A source that defines one of these expands it where it is used.
+const BLOCK_OR_MACRO = /^\S*\s+%(MACRO|REPT|FOR)\b/im;
 const decode = (bytes) => Buffer.from(bytes).toString('latin1');
 for (const example of readExamples(root)) {
   const r = runner.run({
@@ -52,7 +55,13 @@ for (const example of readExamples(root)) {
     include: example.include || null,
   });
   const stderr = decode(r.stderr);
-  check(`${example.title}: runs to its end`, r.status === 0, stderr);
+  check(`${example.title}: runs clean`, r.status === 0 && stderr === '', `status ${r.status}: ${stderr}`);
+  const expansion = r.files.find(([name]) => /\.mxp$/i.test(name));
+  if (example.files.some((f) => BLOCK_OR_MACRO.test(f.text))) {
+    // An expansion is written between listing controls, spelt for nasm with TARGET=NASM.
+    check(`${example.title}: shows an expansion`, expansion && /^(\tlistoff|\[list -\])$/m.test(decode(expansion[1])),
+          expansion ? decode(expansion[1]) : 'no expansion file');
+  }
   if (example.expected) {
     const written = r.files.length === 1 ? decode(r.files[0][1]).replace(/\r\n/g, '\n') : '';
     // The page writes a tab as \t.

@@ -11,6 +11,9 @@ import {LineMap, mapOf} from '../../playground/src/linemap.mjs';
 import {RunClient, SUPERSEDE_AFTER_MS} from '../../playground/src/run_client.mjs';
 import {LINK_PREFIX, decodeState, encodeState} from '../../playground/src/share.mjs';
 import {DEFAULT_STATE, FILES_MAX, checkedState, fileNameProblem, newFileName, optionWords} from '../../playground/src/state.mjs';
+import {SLICE_CHARS, showText} from '../../playground/src/shown_text.mjs';
+import {commonEnd, commonStart} from '../../playground/src/text_diff.mjs';
+import {lineBreak} from '../../playground/src/typing.mjs';
 
 test('file names: a new or renamed file is refused for a clash or a name no path can have', () => {
   const others = ['prog.asm', 'inc/defs.inc'];
@@ -33,6 +36,108 @@ test('file names: a new or renamed file is refused for a clash or a name no path
 test('file names: a new file takes the first free name, case-blind', () => {
   assert.equal(newFileName(['prog.asm']), 'new1.inc');
   assert.equal(newFileName(['prog.asm', 'NEW1.INC', 'new2.inc']), 'new3.inc');
+});
+
+test('typing: Enter starts the next line at column 1, or at the first tab stop under an indented line', () => {
+  const cases = [
+    ['', {keep: 0, indent: ''}],
+    ['START:', {keep: 6, indent: ''}],
+    ['SWAP\t%MACRO\tA, B', {keep: 16, indent: ''}],
+    ['\tpush\tA', {keep: 7, indent: '\t'}],
+    ['\t\t\tpush\tA', {keep: 9, indent: '\t'}],
+    ['    mov ax, 1', {keep: 13, indent: '\t'}],
+    // A line of blanks alone is emptied: what follows starts at column 1.
+    ['\t', {keep: 0, indent: ''}],
+    [' \t ', {keep: 0, indent: ''}],
+  ];
+  for (const [before, expected] of cases) assert.deepEqual(lineBreak(before), expected, JSON.stringify(before));
+});
+
+test('text diff: the part that changes is found, across blocks, whatever repeats', () => {
+  const long = 'line\tdb 1\n'.repeat(2000);  // several blocks
+  const cases = [
+    ['abc', 'abc', 3, 0],
+    ['', 'abc', 0, 0],
+    ['abc', 'abXc', 2, 1],
+    ['aaa', 'aa', 2, 0],  // the end never overlaps the start
+    [long, long.slice(0, 9000) + 'X' + long.slice(9000), 9000, long.length - 9000],
+    [long + 'tail', 'head' + long + 'tail', 0, long.length + 4],
+    [long, long.slice(0, 4096) + long.slice(4097), 4096, long.length - 4097],
+  ];
+  for (const [a, b, start, end] of cases) {
+    assert.equal(commonStart(a, b), start, `start of ${a.length} / ${b.length}`);
+    assert.equal(commonEnd(a, b, start), end, `end of ${a.length} / ${b.length}`);
+    // Replacing the middle of a with the middle of b gives b.
+    assert.equal(a.slice(0, start) + b.slice(start, b.length - end) + a.slice(a.length - end), b);
+  }
+});
+
+// A view that holds a string and records each change it is given.
+function fakeView(text = '') {
+  const view = {
+    text,
+    changes: [],
+    state: {doc: {get length() { return view.text.length; }, toString: () => view.text}},
+    dispatch({changes: {from, to = from, insert}}) {
+      view.changes.push({from, to, insert: insert.length});
+      view.text = view.text.slice(0, from) + insert + view.text.slice(to);
+    },
+  };
+  return view;
+}
+
+// Tasks that run when the test says: later(fn) for showText.
+function taskQueue() {
+  const tasks = [];
+  return {
+    later: (fn) => {
+      const task = {fn, cancelled: false};
+      tasks.push(task);
+      return () => {
+        task.cancelled = true;
+      };
+    },
+    runOne: () => {
+      const task = tasks.shift();
+      if (task && !task.cancelled) task.fn();
+      return Boolean(task);
+    },
+  };
+}
+
+test('shown text: a new text replaces only what differs, and a long one comes a slice a task, lines whole', () => {
+  const view = fakeView('\tnop\n\tEND\n');
+  const queue = taskQueue();
+  showText(view, '\tnop\n\tdb\t1\n\tEND\n', () => {}, queue.later);
+  assert.deepEqual(view.changes, [{from: 6, to: 6, insert: 6}]);  // 'db\t1\n\t' after '\tnop\n\t'
+  const long = '\tnop\n' + '\tdb\t1234567\n'.repeat(100000) + '\tEND\n';
+  let loaded = 0;
+  view.changes = [];
+  showText(view, long, () => ++loaded, queue.later);
+  assert.equal(view.changes.length, 1);
+  assert.ok(view.text.endsWith('\n\tEND\n'));
+  while (queue.runOne());
+  assert.equal(view.text, long);
+  assert.equal(loaded, 1);
+  // A slice is at most SLICE_CHARS and the rest of its last line.
+  assert.ok(view.changes.length > 4 && view.changes.every((c) => c.insert <= SLICE_CHARS + 13), JSON.stringify(view.changes));
+  assert.ok(view.changes.slice(1).every((c) => long[c.from - 1] === '\n'), 'each slice starts a line');
+});
+
+test('shown text: a newer text in the middle of a long one ends as the newer, and only it is called loaded', () => {
+  const view = fakeView('');
+  const queue = taskQueue();
+  const first = 'A\n'.repeat(SLICE_CHARS * 2);  // four slices
+  const second = 'A\n'.repeat(SLICE_CHARS / 2) + 'B\n'.repeat(SLICE_CHARS);
+  const loaded = [];
+  showText(view, first, () => loaded.push('first'), queue.later);
+  queue.runOne();
+  showText(view, second, () => loaded.push('second'), queue.later);
+  while (queue.runOne());
+  assert.equal(view.text, second);
+  assert.deepEqual(loaded, ['second']);
+  showText(view, '', () => {}, queue.later);
+  assert.equal(view.text, '');
 });
 
 test('option words: split at blanks, a quoted word keeps its blanks', () => {
@@ -304,6 +409,22 @@ test('run client: a newer job ends a run that takes long, in a new worker', (t) 
   assert.equal(worker(1).sent[0].type, 'init');
   worker(1).answer({type: 'ready'});
   assert.deepEqual(worker(1).runs(), ['fixed']);
+});
+
+test('run client: the line map after a result has as long again of its own before a newer job ends it', (t) => {
+  const {client, clock, job, worker} = clientWithFakes(t);
+  worker(0).answer({type: 'ready'});
+  const first = client.submit(job('large'));
+  clock.now = SUPERSEDE_AFTER_MS * 3;
+  worker(0).answer({type: 'result', id: first});
+  clock.now += SUPERSEDE_AFTER_MS / 2;
+  client.submit(job('typed'));
+  assert.equal(FakeWorker.made.length, 1);
+  clock.now += SUPERSEDE_AFTER_MS;
+  client.submit(job('typed more'));
+  assert.ok(worker(0).ended);
+  worker(1).answer({type: 'ready'});
+  assert.deepEqual(worker(1).runs(), ['typed more']);
 });
 
 test('run client: a module that fails is told and started again', (t) => {

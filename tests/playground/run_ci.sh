@@ -21,6 +21,8 @@ if ((${#need[@]})); then
 fi
 
 sh playground/build.sh
-# The tests are registered in the ci preset's tree.
+# The tests are registered in the ci preset's tree, which also holds the
+# native program that playground.wasm_native compares the module with.
 [ -f build/ci/CTestTestfile.cmake ] || cmake --preset ci
+cmake --build --preset ci --target mxp
 MXP_PLAYGROUND_REQUIRED=1 ctest --test-dir build/ci -R '^playground\.' --output-on-failure --no-tests=error

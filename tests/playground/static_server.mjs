@@ -1,5 +1,9 @@
 // A static file server on 127.0.0.1 and a free port, for the browser test:
-// it serves a folder as any plain server would, and nothing else.
+// it serves a folder as any plain server would, and nothing else. With
+// maxAge (seconds) it lets the browser keep each file that long, as many
+// hosts do, so that the browser's HTTP cache may answer in its place;
+// with delays ({name: ms}) it answers for those files that much later, as
+// a slow network would.
 
 import {readFile} from 'node:fs/promises';
 import http from 'node:http';
@@ -15,7 +19,7 @@ const TYPES = {
 };
 
 // Resolves to {url, close()} once the server listens.
-export function serve(dir) {
+export function serve(dir, {maxAge = null, delays = {}} = {}) {
   const server = http.createServer(async (request, response) => {
     let path = decodeURIComponent(new URL(request.url, 'http://host').pathname);
     if (path.endsWith('/')) path += 'index.html';
@@ -23,7 +27,11 @@ export function serve(dir) {
     try {
       if (!file.startsWith(dir)) throw new Error('outside the folder');
       const body = await readFile(file);
-      response.writeHead(200, {'content-type': TYPES[extname(file)] ?? 'application/octet-stream'});
+      const delay = delays[path.slice(1)];
+      if (delay) await new Promise((r) => setTimeout(r, delay));
+      const headers = {'content-type': TYPES[extname(file)] ?? 'application/octet-stream'};
+      if (maxAge !== null) headers['cache-control'] = `max-age=${maxAge}`;
+      response.writeHead(200, headers);
       response.end(body);
     } catch {
       response.writeHead(404);
