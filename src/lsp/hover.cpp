@@ -32,7 +32,11 @@ class Text {
   }
   // Inline code: in backquotes in markdown, in quotes in plain text.
   std::string quote(std::string_view s) const {
-    return markdown_ ? "`" + std::string(s) + "`" : "'" + std::string(s) + "'";
+    char mark = markdown_ ? '`' : '\'';
+    std::string out(1, mark);
+    out += s;
+    out += mark;
+    return out;
   }
   void para(std::string_view s) {
     if (!out_.empty()) out_ += '\n';
