@@ -17,7 +17,7 @@ export {checks};
 
 const SW_TEMPLATE = resolve(dirname(fileURLToPath(import.meta.url)), '../../playground/src/sw.js');
 const TIMING_LOADS = 5;
-// Sanity bounds: the README gives the figures measured on a quiet machine.
+// Sanity bounds: doc/playground.md gives the figures measured on a quiet machine.
 const FIRST_EXPANSION_MAX_MS = 1000;
 // How long a host lets the browser keep a file, in the check of a new version.
 const HOST_MAX_AGE_S = 3600;
