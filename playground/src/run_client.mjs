@@ -1,11 +1,10 @@
 // The page's side of the worker: the latest job wins. A job sent while a
 // run is busy waits for it, unless that run is taking long, when the worker
-// is ended and a new one takes the job; the line map that follows a result
-// has as long again of its own, since a new worker takes longer to start
-// than most maps to end. A run that passes RUN_TIME_MAX_MS is ended too.
+// is ended and a new one takes the job. A run that passes RUN_TIME_MAX_MS is
+// ended too.
 // The module is compiled once, so a new worker needs no compiling.
 
-// A run (or the map after its result) this old gives way to a newer job.
+// A run this old gives way to a newer job.
 export const SUPERSEDE_AFTER_MS = 200;
 // No run within the playground's bounds takes this long on a plain machine.
 export const RUN_TIME_MAX_MS = 10000;
@@ -21,7 +20,7 @@ export class RunClient {
     this.wasm = null;
     this.worker = null;
     this.ready = false;
-    this.busy = null;  // {id, since} of the run in the worker, or of its map once its result came
+    this.busy = null;  // {id, since} of the run in the worker
     this.next = null;  // the job that waits
     this.lastId = 0;
     this.watchdog = null;

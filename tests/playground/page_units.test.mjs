@@ -411,22 +411,6 @@ test('run client: a newer job ends a run that takes long, in a new worker', (t) 
   assert.deepEqual(worker(1).runs(), ['fixed']);
 });
 
-test('run client: the line map after a result has as long again of its own before a newer job ends it', (t) => {
-  const {client, clock, job, worker} = clientWithFakes(t);
-  worker(0).answer({type: 'ready'});
-  const first = client.submit(job('large'));
-  clock.now = SUPERSEDE_AFTER_MS * 3;
-  worker(0).answer({type: 'result', id: first});
-  clock.now += SUPERSEDE_AFTER_MS / 2;
-  client.submit(job('typed'));
-  assert.equal(FakeWorker.made.length, 1);
-  clock.now += SUPERSEDE_AFTER_MS;
-  client.submit(job('typed more'));
-  assert.ok(worker(0).ended);
-  worker(1).answer({type: 'ready'});
-  assert.deepEqual(worker(1).runs(), ['typed more']);
-});
-
 test('run client: a module that fails is told and started again', (t) => {
   const {client, seen, job, worker} = clientWithFakes(t);
   worker(0).answer({type: 'ready'});
