@@ -17,15 +17,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A name as the run gives it, as a host path: absolute and normal.
+std::string absolute_normal(std::string_view name, const fs::path& cwd) {
+  fs::path path(host_path(name));
+  if (path.is_relative()) path = cwd / path;
+  return path.lexically_normal().string();
+}
+
 class Documents final : public DocumentSet {
  public:
   Documents(const std::map<std::string, std::string>& docs, const fs::path& cwd) : docs_(docs), cwd_(cwd) {}
 
   const std::string* find(std::string_view name, std::string& host) const override {
     if (docs_.empty()) return nullptr;
-    fs::path path(host_path(name));
-    if (path.is_relative()) path = cwd_ / path;
-    std::string wanted = path.lexically_normal().string();
+    std::string wanted = absolute_normal(name, cwd_);
     auto it = docs_.find(wanted);
     if (it == docs_.end()) {
       // MS-DOS names are case-blind: a name matches a document of any case.
@@ -52,11 +57,7 @@ class PathNormalizer {
     if (last_ && last_->first == path) return last_->second;
     auto [it, fresh] = cache_.try_emplace(path);
     last_ = &*it;
-    if (fresh) {
-      fs::path p(host_path(path));
-      if (p.is_relative()) p = cwd_ / p;
-      it->second = p.lexically_normal().string();
-    }
+    if (fresh) it->second = absolute_normal(path, cwd_);
     return it->second;
   }
   Place operator()(const Place& p) { return p.file.empty() ? Place{} : Place{(*this)(p.file), p.line}; }
@@ -121,21 +122,22 @@ class Collector final : public RunObserver {
   }
 
   void block_opened(BlockKind kind, std::string_view name) override {
-    captures_.push_back({kind, std::string(name), source_place(), {}});
+    captures_.push_back({kind, std::string(name), source_place(), {}, false});
   }
   void body_line_kept() override {
     if (!captures_.empty()) captures_.back().body.push_back(source_place());
   }
   void block_unclosed() override {
-    if (!captures_.empty()) unclosed_ = captures_.back().open;
+    if (captures_.empty()) return;
+    captures_.back().unclosed = true;
+    unclosed_ = captures_.back().open;
   }
   void block_closed() override {
     if (captures_.empty()) return;
     closed_ = std::move(captures_.back());
     captures_.pop_back();
     if (closed_.kind == BlockKind::REPT || closed_.kind == BlockKind::FOR) {
-      bool ended_inside = a_.end && !unclosed_.file.empty();
-      a_.blocks.push_back({closed_.kind, closed_.name, closed_.open, ended_inside ? Place{} : source_place(), -1});
+      a_.blocks.push_back({closed_.kind, closed_.name, closed_.open, closed_.unclosed ? Place{} : source_place(), -1});
       closed_block_ = static_cast<int>(a_.blocks.size() - 1);
     }
   }
@@ -278,6 +280,7 @@ class Collector final : public RunObserver {
     std::string name;
     Place open;
     std::vector<Place> body;
+    bool unclosed = false;  // the run ended inside it
   };
   struct Queued {
     Place body, opened;
@@ -358,7 +361,7 @@ class Collector final : public RunObserver {
   std::vector<size_t> line_starts_;
   std::vector<Open> open_;
   std::vector<Capture> captures_;
-  Capture closed_{BlockKind::MACRO, {}, {}, {}};
+  Capture closed_{BlockKind::MACRO, {}, {}, {}, false};
   int closed_block_ = -1;
   Place unclosed_;
   std::vector<Queued> queued_;

@@ -236,6 +236,10 @@ TEST_F(ReportTest, RepetitionBlocksKeepTheirVariableAndLines) {
   EXPECT_EQ(a.blocks[1].variable, "");
   EXPECT_EQ(a.blocks[1].open.line, 4u);
   EXPECT_EQ(a.blocks[1].expansion, -1) << "a count of 0 runs nothing";
+
+  a = run(lines({"\t%REPT 2", "\tNOP", "\tEND"}));
+  ASSERT_EQ(a.blocks.size(), 1u);
+  EXPECT_TRUE(a.blocks[0].close.file.empty()) << "the run ended inside it";
 }
 
 TEST_F(ReportTest, BodyLinesOfAMacroInAnIncludeFileAreInThatFile) {
